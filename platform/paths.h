@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Folder of the running executable, without a trailing slash.
+std::string ExecutableDir();
+
+// A folder private to this process (mode 0700, created with mkdtemp on first use); the caller
+// names files inside it. Removed with its contents by RemovePrivateTempDir.
+std::string PrivateTempDir();
+void RemovePrivateTempDir();
+
+// Per-user folders for an application: $XDG_CONFIG_HOME/<app> (~/.config/<app>) and
+// $XDG_STATE_HOME/<app> (~/.local/state/<app>). Created on demand; empty on failure.
+std::string UserConfigDir(const std::string& app);
+std::string UserStateDir(const std::string& app);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A serial port as the programs' users name it: a COM number and the device behind it.
+struct PortEntry {
+  int number = 0;          // 1..256
+  std::string name;        // "COM3"
+  std::string devicePath;  // what SerialDevice::Open takes
+};
+
+// The serial ports of this system, ascending by number.
+// With VELCON_COM_DIR set to a directory, exactly its entries com1..com256 are the ports.
+// Otherwise: UARTs /dev/ttyS<k> with hardware behind them are COM1, COM2, ... and USB serial
+// devices (/dev/ttyUSB*, /dev/ttyACM*) follow from COM3 upwards in name order, so that 1 and 2
+// mean RS-232 and 3 and above a USB bridge.
+std::vector<PortEntry> ListSerialPorts();
+
+// Device path for a COM number; empty when there is no such port.
+std::string DevicePathForPort(int number);
+
+}  // namespace platform

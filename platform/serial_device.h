@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Parity codes as the programs store them: 0 none, 1 odd, 2 even, 3 mark, 4 space.
+struct LineSettings {
+  int baud = 9600;
+  int dataBits = 8;
+  int stopBits = 1;
+  int parity = 0;
+};
+
+// One serial device opened exclusively with the fixed line set-up every scanner connection uses:
+// raw bytes, DTR and RTS on, no flow control. Reads never wait; WaitReadable blocks in the
+// operating system for at most the given time.
+class SerialDevice {
+ public:
+  SerialDevice() = default;
+  ~SerialDevice();
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  // Opens path and applies the line settings. Fails (and leaves nothing open) when the device is
+  // missing, held by another process, or refuses a setting.
+  bool Open(const std::string& path, const LineSettings& line);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Bytes already queued, up to max; 0 when none. Never waits.
+  int Read(uint8_t* buffer, int max);
+  // Writes all bytes (waiting for the driver to take them); returns count, or 0 on failure.
+  int Write(const uint8_t* buffer, int count);
+  // Blocks until input is queued or timeoutMs passes; true when input is there.
+  bool WaitReadable(int timeoutMs);
+  // Discards whatever the driver holds in its input queue.
+  void FlushInput();
+
+  // The settings the driver actually holds (read back after Open).
+  LineSettings ReadBack() const;
+  int Descriptor() const { return fd_; }
+
+  static bool IsSupportedBaud(int baud);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform

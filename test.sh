@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds everything twice (normal, then with AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs every test in both builds. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+
+# GUI tests need an X server; start a private one when there is none.
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 91 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+        sleep 0.1  # waiting for the X server's socket to appear
+      done
+      break
+    fi
+  done
+fi
+
+run_suite() {
+  local dir=$1
+  shift
+  echo "== configure $dir"
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  echo "== build $dir"
+  cmake --build "$dir" -j "$jobs"
+  echo "== test $dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELCON_SANITIZE=ON
+
+echo "all tests passed in both builds"

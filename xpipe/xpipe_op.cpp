@@ -1,0 +1,152 @@
+#include "xpipe/xpipe_op.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kMaxHandles = 64;
+
+// Handles are table indexes offset so that 0 is never a valid handle.
+constexpr int32_t kHandleBase = 0x5850;
+
+std::mutex g_mutex;
+int g_fds[kMaxHandles] = {};
+bool g_used[kMaxHandles] = {};
+
+int FdOf(int32_t handle) {
+  int index = handle - kHandleBase;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (index < 0 || index >= kMaxHandles || !g_used[index]) return -1;
+  return g_fds[index];
+}
+
+const char* SocketPath() {
+  const char* p = std::getenv("XPIPE_SOCKET");
+  return (p && *p) ? p : xpipe_default_socket_path();
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* xpipe_default_socket_path(void) {
+  static char path[64];
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::snprintf(path, sizeof path, "/tmp/xpipe-%u.sock", static_cast<unsigned>(::getuid()));
+  });
+  return path;
+}
+
+int32_t open_xpipe_ex(int32_t, int32_t, int32_t, int32_t) {
+  const char* path = SocketPath();
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof addr.sun_path) return 0;
+  std::strcpy(addr.sun_path, path);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (int i = 0; i < kMaxHandles; ++i) {
+    if (!g_used[i]) {
+      g_used[i] = true;
+      g_fds[i] = fd;
+      return kHandleBase + i;
+    }
+  }
+  ::close(fd);
+  return 0;
+}
+
+int32_t get_xpipe_state_ex(int32_t handle) {
+  int fd = FdOf(handle);
+  if (fd < 0) return -1;
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) < 0) return -1;
+  if (p.revents & (POLLERR | POLLNVAL)) return -1;
+  if (p.revents & (POLLHUP | POLLRDHUP)) {
+    // Data the device sent before it went is still readable; report gone only when none is left.
+    char c;
+    ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 ? 2 : -1;
+  }
+  return 2;
+}
+
+int32_t write_xpipe_ex(const void* buffer, int32_t count, int32_t handle) {
+  int fd = FdOf(handle);
+  if (fd < 0 || count < 0) return -1;
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::send(fd, bytes + done, static_cast<size_t>(count - done), MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<int32_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 5000) > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
+    }
+    return -1;
+  }
+  return done;
+}
+
+int32_t read_xpipe_ex(void* buffer, int32_t capacity, int32_t handle, int32_t waitMs, int32_t) {
+  int fd = FdOf(handle);
+  if (fd < 0 || capacity < 0) return -1;
+  if (capacity == 0) return 0;
+  if (waitMs > 0) {
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, waitMs) < 0 && errno == EINTR) {
+    }
+  }
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+    if (n > 0) return static_cast<int32_t>(n);
+    if (n == 0) return -1;  // the device end has closed
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+int32_t close_xpipe_ex(int32_t handle) {
+  int index = handle - kHandleBase;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (index < 0 || index >= kMaxHandles || !g_used[index]) return 0;
+  ::close(g_fds[index]);
+  g_used[index] = false;
+  g_fds[index] = -1;
+  return 0;
+}
+
+int32_t wait_xpipe_ex(int32_t handle, int32_t timeoutMs) {
+  int fd = FdOf(handle);
+  if (fd < 0) return -1;
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  return r > 0 ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace devlink {
+
+// Keeps two threads from interleaving bytes on one link. The holder is known by its token (given
+// to every transport call) and frees the lock with its key. Token 0 means "not holding".
+class CLinkLock {
+ public:
+  static constexpr uint32_t kNoToken = 0;
+
+  CLinkLock() = default;
+  virtual ~CLinkLock() = default;
+  CLinkLock(const CLinkLock&) = delete;
+  CLinkLock& operator=(const CLinkLock&) = delete;
+
+  // Takes the free lock: token and key go up by one (token never 0, key wraps to 2). Returns
+  // false, and leaves the outputs alone, when the lock is held.
+  bool Acquire(uint32_t* token, uint32_t* key);
+  // Waits up to ms for the lock to be free, then Acquire.
+  bool AcquireWait(int ms, uint32_t* token, uint32_t* key);
+  // Frees the lock with the current key. A free lock: true. A stale key: false, the lock stays.
+  bool Release(uint32_t key);
+  bool IsOwner(uint32_t token) const;
+  bool IsLocked() const;
+
+  // The rule of every operation that takes a token: a held lock lets only its owner through; a
+  // free lock is taken for the operation and released when it ends, on every return path.
+  class Use {
+   public:
+    // waitMs >= 0: a caller that is not the owner waits up to waitMs for the lock to be free.
+    Use(CLinkLock& lock, uint32_t token, int waitMs = -1);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    explicit operator bool() const { return allowed_; }
+
+   private:
+    CLinkLock& lock_;
+    bool allowed_ = false;
+    bool took_ = false;
+    uint32_t key_ = 0;
+  };
+
+ private:
+  bool AcquireLocked(uint32_t* token, uint32_t* key);
+
+  mutable std::mutex mutex_;
+  std::condition_variable freed_;
+  uint32_t token_ = 1;
+  uint32_t key_ = 2;
+  bool locked_ = false;
+};
+
+}  // namespace devlink

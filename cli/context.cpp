@@ -1,0 +1,55 @@
+#include "cli/context.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli {
+
+CliContext::CliContext(GlobalOptions options, std::vector<std::string> args)
+    : options_(std::move(options)),
+      args_(std::move(args)),
+      session_(std::make_unique<devlink::CDeviceSession>()) {}
+
+CliContext::~CliContext() = default;
+
+bool CliContext::TakeFlag(const std::string& flag) {
+  auto it = std::find(args_.begin(), args_.end(), flag);
+  if (it == args_.end()) return false;
+  args_.erase(it);
+  return true;
+}
+
+bool CliContext::OpenLink() {
+  if (session_->Link().IsOpen()) return true;
+  if (session_->Open(options_.settings)) return true;
+  const auto& s = options_.settings;
+  std::string why = s.useSerial ? "cannot open COM" + std::to_string(s.port) +
+                                      " (missing, or in use by another program)"
+                                : "cannot open the USB data pipe (no device, or not ready)";
+  Fail(kExitNoDevice, why);
+  return false;
+}
+
+void CliContext::Print(const std::string& text) const {
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void CliContext::PrintResult(const std::string& text, const JsonObject& json) const {
+  Print(options_.json ? json.Str() : text);
+}
+
+int CliContext::Fail(int code, const std::string& message) const {
+  if (options_.json) {
+    Print(JsonObject().Add("ok", false).Add("exit", code).Add("error", message).Str());
+  }
+  std::fprintf(stderr, "velcon-cli: %s\n", message.c_str());
+  return code;
+}
+
+int CliContext::UsageError(const std::string& message, const char* usage) const {
+  return Fail(kExitUsage, message + "\nusage: velcon-cli [options] " + usage);
+}
+
+}  // namespace cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "link/device_session.h"
+
+namespace cli {
+
+// What every command gets: the options, its own arguments, the device session (opened on
+// request) and the output helpers that honour --json.
+class CliContext {
+ public:
+  CliContext(GlobalOptions options, std::vector<std::string> args);
+  ~CliContext();
+
+  const GlobalOptions& Options() const { return options_; }
+  bool Json() const { return options_.json; }
+  // The command's own arguments (the command name excluded).
+  const std::vector<std::string>& Args() const { return args_; }
+  // Takes a flag such as "--hex" out of the arguments; true when it was there.
+  bool TakeFlag(const std::string& flag);
+
+  // Opens the link at the options' settings. On failure prints why and returns false; the
+  // command then ends with kExitNoDevice.
+  bool OpenLink();
+  devlink::CDeviceSession& Session() { return *session_; }
+  devlink::CCommandTransport& Transport() { return session_->Transport(); }
+
+  // Results: text goes to standard output for people; with --json the object is printed
+  // instead, as one line.
+  void Print(const std::string& text) const;
+  void PrintResult(const std::string& text, const JsonObject& json) const;
+  // Prints message to standard error (and {"ok":false,"error":...} with --json); returns code.
+  int Fail(int code, const std::string& message) const;
+  // A usage error of the command: its usage line and kExitUsage.
+  int UsageError(const std::string& message, const char* usage) const;
+
+ private:
+  GlobalOptions options_;
+  std::vector<std::string> args_;
+  std::unique_ptr<devlink::CDeviceSession> session_;
+};
+
+}  // namespace cli

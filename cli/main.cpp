@@ -1,0 +1,59 @@
+// velcon-cli: the scriptable front end on the same device session as Velcon.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace {
+
+constexpr const char* kSynopsis =
+    "usage: velcon-cli [--port N | --usb] [--baud B] [--line 8N1] [--json] COMMAND ...\n"
+    "  --port N    the serial port COM<N> (default 2)\n"
+    "  --usb       the USB data pipe instead of a serial port\n"
+    "  --baud B    bits per second (default 9600)\n"
+    "  --line 8N1  data bits 5..8, parity N/O/E/M/S, stop bits 1 or 2 (default 8N1)\n"
+    "  --json      print results as one JSON object per line\n"
+    "exit codes: 0 done, 1 the device refused or failed, 2 usage error, 3 no link or no device\n"
+    "commands:\n";
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(kSynopsis, out);
+  int count = 0;
+  const cli::CliCommand* const* commands = cli::Commands(&count);
+  for (int i = 0; i < count; ++i) {
+    std::fprintf(out, "  %-28s %s\n", commands[i]->usage, commands[i]->summary);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  cli::GlobalOptions options;
+  std::vector<std::string> rest;
+  std::string error;
+  if (!cli::ParseGlobalOptions(args, &options, &rest, &error)) {
+    std::fprintf(stderr, "velcon-cli: %s\n", error.c_str());
+    PrintHelp(stderr);
+    return cli::kExitUsage;
+  }
+  if (options.help || (!rest.empty() && rest[0] == "help")) {
+    PrintHelp(stdout);
+    return cli::kExitDone;
+  }
+  if (rest.empty()) {
+    std::fprintf(stderr, "velcon-cli: no command given\n");
+    PrintHelp(stderr);
+    return cli::kExitUsage;
+  }
+  const cli::CliCommand* command = cli::FindCommand(rest[0]);
+  if (command == nullptr) {
+    std::fprintf(stderr, "velcon-cli: unknown command \"%s\"\n", rest[0].c_str());
+    PrintHelp(stderr);
+    return cli::kExitUsage;
+  }
+  rest.erase(rest.begin());
+  cli::CliContext context(options, std::move(rest));
+  return command->run(context);
+}

@@ -1,0 +1,61 @@
+#include "tools/image_upload.h"
+
+#include <cmath>
+
+#include "tools/tool_texts.h"
+
+namespace tools {
+
+ImageUpload::~ImageUpload() {
+  if (running_) Collect();
+}
+
+UploadStart ImageUpload::Start(SensorSize size, int shift, int pictureNumber) {
+  if (running_) return UploadStart::kAlreadyRunning;
+  if (!transport_.IsLinkOpen()) return UploadStart::kNoLink;
+  if (!transport_.Acquire(&token_, &key_)) return UploadStart::kBusy;
+  result_ = UploadResult{};
+  progress_.store(0.0);
+  finished_.store(false);
+  running_ = true;
+  worker_ = std::thread(&ImageUpload::Work, this, size, shift, pictureNumber);
+  return UploadStart::kStarted;
+}
+
+void ImageUpload::Work(SensorSize size, int shift, int pictureNumber) {
+  int width = size.width;
+  int height = size.height;
+  const std::vector<uint8_t> pixels =
+      transport_.ReadImage(&width, &height, shift, &progress_, token_);
+  UploadResult result;
+  result.expected = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (!pixels.empty()) {
+    const double fraction = progress_.load();
+    result.complete = fraction >= 1.0;
+    result.received =
+        result.complete
+            ? result.expected
+            : static_cast<size_t>(std::llround(fraction * static_cast<double>(result.expected)));
+    result.picture =
+        std::make_unique<GreyPicture>(pictureNumber, pixels.data(), pixels.size(), width, height);
+  }
+  result_ = std::move(result);
+  finished_.store(true, std::memory_order_release);
+}
+
+bool ImageUpload::Cancel() {
+  if (!running_ || Finished()) return false;
+  const uint8_t cancel = kUploadCancelByte;
+  return transport_.WriteBytes(&cancel, 1, token_) == 1;
+}
+
+UploadResult ImageUpload::Collect() {
+  if (!running_) return {};
+  if (worker_.joinable()) worker_.join();
+  transport_.Release(key_);
+  running_ = false;
+  token_ = key_ = 0;
+  return std::move(result_);
+}
+
+}  // namespace tools

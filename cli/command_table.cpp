@@ -3,7 +3,9 @@
 // One line per command, in the order of the help text; each is defined in cli/cmd_<name>.cpp.
 #define VELCON_CLI_COMMANDS(X) \
   X(probe)                     \
-  X(send)
+  X(send)                      \
+  X(monitor)                   \
+  X(image)
 
 #define VELCON_CLI_DECLARE(name) extern const ::cli::CliCommand kCliCommand_##name;
 VELCON_CLI_COMMANDS(VELCON_CLI_DECLARE)

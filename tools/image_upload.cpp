@@ -1,5 +1,6 @@
 #include "tools/image_upload.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "tools/tool_texts.h"
@@ -40,7 +41,17 @@ void ImageUpload::Work(SensorSize size, int shift, int pictureNumber) {
         std::make_unique<GreyPicture>(pictureNumber, pixels.data(), pixels.size(), width, height);
   }
   result_ = std::move(result);
-  finished_.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(finishedMutex_);
+    finished_.store(true, std::memory_order_release);
+  }
+  finishedSignal_.notify_all();
+}
+
+bool ImageUpload::WaitFinished(int ms) {
+  std::unique_lock<std::mutex> lock(finishedMutex_);
+  return finishedSignal_.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [this] { return Finished(); });
 }
 
 bool ImageUpload::Cancel() {

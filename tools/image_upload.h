@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "link/command_transport.h"
@@ -35,6 +37,8 @@ class ImageUpload {
   // Started and not yet collected.
   bool Running() const { return running_; }
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
+  // Blocks up to ms for the worker to end; true when it has.
+  bool WaitFinished(int ms);
   double Progress() const { return progress_.load(); }
   // Asks the device to stop sending (the byte 0x27). False when no upload runs or it failed.
   bool Cancel();
@@ -50,6 +54,8 @@ class ImageUpload {
   uint32_t token_ = 0;
   uint32_t key_ = 0;
   std::atomic<bool> finished_{false};
+  std::mutex finishedMutex_;
+  std::condition_variable finishedSignal_;
   std::atomic<double> progress_{0.0};
   UploadResult result_;  // written by the worker before finished_, read after it
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The short exchanges the window runs before an upgrade; each opens and closes its own channel.
+namespace flasher {
+
+// 1 the device answered '!', 0 no answer, -1 cannot open or the line is busy.
+int ProbeAtBaud(int port, int baud);
+// -1 nothing found, 0 a USB bridge answering at any rate (or the data pipe is ready), otherwise
+// the baud rate found.
+int FindBaud(int port);
+// -1 cannot open, 0 no answer, otherwise the length of the device-information text in *info.
+int ReadDeviceInformation(int port, int baud, std::string* info, size_t capacity = 1024);
+// 0 ACK, -3 another byte, -2 no answer, -1 cannot open.
+int RequestUpgradeMode(int port, int baud);
+
+}  // namespace flasher

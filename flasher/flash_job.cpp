@@ -1,0 +1,136 @@
+#include "flasher/flash_job.h"
+
+#include <cstdio>
+
+#include "flasher/device_exchanges.h"
+#include "flasher/kit_ov3_ugd.h"
+#include "flasher/kit_usb_ugd.h"
+#include "flasher/products.h"
+#include "platform/clock.h"
+
+namespace flasher {
+namespace {
+
+constexpr int kDefaultFrameSize = 1024;
+constexpr int kBulkFrameSize = 4000;
+constexpr int kPacketPipeFrameSize = 8180;
+constexpr int kPauseBetweenPartsMs = 200;
+
+std::string PartTypeText(const KitTrailer& trailer, int i) {
+  const std::string type = trailer.EntryType(i);
+  if (type != "flah") return type;
+  char text[32];
+  std::snprintf(text, sizeof text, "flah:%d\r\n", trailer.EntryFlashSlot(i));
+  return text;
+}
+
+}  // namespace
+
+FirmwareCheck FlashJob::Prepare(const FlashRequest& request) {
+  request_ = request;
+  parts_.clear();
+  isKit_ = false;
+  const int parsed = ParseKit(request.firmwarePath, &trailer_, request.unpackDir);
+  if (parsed == kKitUnreadable) return FirmwareCheck::Unreadable;
+  if (parsed == kKitCrcMismatch) return FirmwareCheck::CrcMismatch;
+  if (parsed == kKitNotAKit && trailer_.HasMagic()) return FirmwareCheck::UnpackFailed;
+  if (parsed == kKitValid) {
+    isKit_ = true;
+    if (!KitFitsEngine(request.engine, trailer_)) return FirmwareCheck::EngineMismatch;
+    for (int i = 0; i < trailer_.PartCount(); ++i) {
+      parts_.push_back(
+          {UnpackedPartPath(request.unpackDir, trailer_.EntryType(i)), PartTypeText(trailer_, i)});
+    }
+    return FirmwareCheck::Ok;
+  }
+  if (trailer_.EntrySize(0) == 0) return FirmwareCheck::Unreadable;  // an empty file
+  const int fit = CheckFirstWord(request.firmwarePath, request.engine);
+  if (fit < 0) return FirmwareCheck::EngineMismatch;
+  parts_.push_back({request.firmwarePath, request.kernel ? "kern" : "appl"});
+  return fit == 1 ? FirmwareCheck::Warning : FirmwareCheck::Ok;
+}
+
+int FlashJob::RunPart(CvKitUgd& upgrade, int family, size_t index) {
+  const FlashPart& part = parts_[index];
+  const std::string type = part.type.substr(0, 4);
+  upgrade.SetProbeEnabled(true);
+  upgrade.SetAddress(1);
+  auto* packet = dynamic_cast<CvKitOV3Ugd*>(&upgrade);
+  if (packet != nullptr) packet->SetExitAfter(type == "boot");
+  if (type == "boot" && family <= kFamilySstLoader) upgrade.SetAddress(0);
+  upgrade.SetAbort(stopRequested_.load());
+  upgrade.SetPartPath(part.path);
+  upgrade.SetPartType(part.type);
+  upgrade.SetPort(request_.port);
+  upgrade.SetBulkFlag(request_.bulkToSerial);
+  if (packet != nullptr) packet->SetLastPart(index + 1 == parts_.size());
+  upgrade.SetFrameSize(kDefaultFrameSize);
+
+  const bool onPipe = request_.port == 0 || request_.bulkToSerial;
+  if (family == kFamilyBulk && onPipe) {
+    upgrade.SetFrameSize(kBulkFrameSize);
+    return upgrade.RunBulkUpgrade();
+  }
+  if (family == kFamilyPacket) {
+    if (onPipe) {
+      upgrade.SetFrameSize(kPacketPipeFrameSize);
+      upgrade.SetPort(0);
+    }
+    return upgrade.RunPacketUpgrade();
+  }
+  return upgrade.RunLoaderUpgrade();
+}
+
+int FlashJob::Run() {
+  const int family = EngineFamilyOf(request_.engine);
+  const bool onPipe = request_.port == 0 || request_.bulkToSerial;
+  if (family == kFamilyPacket) {
+    upgrade_ = std::make_unique<CvKitOV3Ugd>(request_.logPath);
+  } else if (family == kFamilyBulk && onPipe) {
+    upgrade_ = std::make_unique<CvKitOVUgdUSBV1>(request_.logPath);
+  } else {
+    upgrade_ = std::make_unique<CvKitUgd>(request_.logPath);
+    upgrade_->SetLoaderName(family == kFamilyRomLoader ? kLoaderRomSst16 : kLoader7312Sst);
+  }
+  current_ = upgrade_.get();
+  const bool usesProbe = !(family == kFamilyBulk && onPipe);
+  if (usesProbe && request_.deviceIdentified && !stopRequested_.load())
+    RequestUpgradeMode(request_.port, request_.baud);
+
+  int result = kUpgradeBadParameter;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    currentPart_ = static_cast<int>(i);
+    result = RunPart(*upgrade_, family, i);
+    lastResult_ = result;
+    if (result < 0 || stopRequested_.load()) break;
+    if (i + 1 < parts_.size()) platform::SleepMs(kPauseBetweenPartsMs);
+  }
+  if (stopRequested_.load() && result >= 0 && currentPart_ + 1 < static_cast<int>(parts_.size()))
+    result = kUpgradeAborted;
+  lastResult_ = result;
+  return result;
+}
+
+void FlashJob::Stop() {
+  stopRequested_ = true;
+  if (CvKitUgd* u = current_.load()) u->SetAbort(true);
+}
+
+int FlashJob::State() const {
+  const CvKitUgd* u = current_.load();
+  return u ? u->State() : kStateConnecting;
+}
+int FlashJob::BytesSent() const {
+  const CvKitUgd* u = current_.load();
+  return u ? u->BytesSent() : 0;
+}
+int FlashJob::DataLength() const {
+  const CvKitUgd* u = current_.load();
+  return u ? u->DataLength() : 0;
+}
+
+void FlashJob::Cleanup() {
+  if (isKit_ || trailer_.HasMagic()) RemoveUnpackedFiles(request_.unpackDir, trailer_);
+}
+
+}  // namespace flasher

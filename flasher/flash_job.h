@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flasher/firmware_kit.h"
+#include "flasher/kit_ugd.h"
+
+// One flash of a firmware file: every part, in order, with the protocol the engine family asks
+// for. The window's worker and burnwell-cli both run it; the window only watches it.
+namespace flasher {
+
+struct FlashRequest {
+  int port = 0;               // 0 = data pipe
+  int baud = 115200;          // the device's baud rate, for the upgrade-mode request
+  bool bulkToSerial = false;  // the serial port is a USB bridge
+  std::string engine;         // engine name of the selected product
+  std::string firmwarePath;
+  bool kernel = false;            // a plain image is a kernel (else an application)
+  bool deviceIdentified = false;  // the device runs its application: ask for upgrade mode first
+  std::string logPath = DefaultLogPath();
+  std::string unpackDir = DefaultUnpackDir();
+};
+
+struct FlashPart {
+  std::string path;  // unpacked part or the plain image itself
+  std::string type;  // "kern", "boot", "appl", "flah:N\r\n"
+};
+
+// Outcome of checking a firmware file before flashing.
+enum class FirmwareCheck {
+  Ok,
+  Warning,        // a plain image whose first word matches more than once: allowed
+  Unreadable,     // the file cannot be read
+  CrcMismatch,    // a damaged kit: never flashed
+  UnpackFailed,   // the kit's parts could not be written out
+  EngineMismatch  // the kit or image is for another engine
+};
+
+class FlashJob {
+ public:
+  // Checks and (for a kit) unpacks the firmware file and builds the part list.
+  FirmwareCheck Prepare(const FlashRequest& request);
+  const std::vector<FlashPart>& Parts() const { return parts_; }
+  bool IsKit() const { return isKit_; }
+  const KitTrailer& Trailer() const { return trailer_; }
+
+  // Flashes every part; the last result (0 success, negative failure). Runs on the worker.
+  int Run();
+  // STOP: asks the running upgrade to end (any thread).
+  void Stop();
+
+  // Progress, read from any thread.
+  int State() const;
+  int BytesSent() const;
+  int DataLength() const;
+  int CurrentPart() const { return currentPart_.load(); }
+  int LastResult() const { return lastResult_.load(); }
+  const std::string& LogPath() const { return request_.logPath; }
+  int Port() const { return request_.port; }
+
+  // Removes the unpacked part files.
+  void Cleanup();
+
+ private:
+  int RunPart(CvKitUgd& upgrade, int family, size_t index);
+
+  FlashRequest request_;
+  KitTrailer trailer_;
+  bool isKit_ = false;
+  std::vector<FlashPart> parts_;
+  std::unique_ptr<CvKitUgd> upgrade_;
+  std::atomic<CvKitUgd*> current_{nullptr};
+  std::atomic<int> currentPart_{0};
+  std::atomic<int> lastResult_{kUpgradeBadParameter};
+  std::atomic<bool> stopRequested_{false};
+};
+
+}  // namespace flasher

@@ -1,0 +1,217 @@
+#include "flasher/settings_text.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "common/hex.h"
+
+namespace flasher {
+namespace {
+
+constexpr const char* kNewline = "\r\n";
+
+struct Extent {
+  size_t begin = std::string::npos;  // first character after the section line
+  size_t end = std::string::npos;    // the next section's '[' or the end of the text
+};
+
+Extent FindSection(const std::string& text, const std::string& section) {
+  Extent e;
+  const std::string header = "[" + section + "]";
+  size_t pos = 0;
+  while ((pos = text.find(header, pos)) != std::string::npos) {
+    if (pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r') break;
+    pos += header.size();
+  }
+  if (pos == std::string::npos) return e;
+  size_t body = text.find('\n', pos);
+  e.begin = body == std::string::npos ? text.size() : body + 1;
+  size_t next = text.find('[', e.begin);
+  e.end = next == std::string::npos ? text.size() : next;
+  return e;
+}
+
+// Start of the key's line inside the extent, or npos.
+size_t FindKey(const std::string& text, const Extent& e, const std::string& key) {
+  const std::string lead = key + "=";
+  size_t pos = e.begin;
+  while (pos < e.end) {
+    if (text.compare(pos, lead.size(), lead) == 0 && pos + lead.size() <= e.end) return pos;
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return std::string::npos;
+}
+
+// End of a logical line starting at pos: the CR or LF that is not part of a continuation.
+size_t LogicalLineEnd(const std::string& text, size_t pos) {
+  while (pos < text.size()) {
+    if (text[pos] == '\\') {
+      pos += 3;
+      continue;
+    }
+    if (text[pos] == '\r' || text[pos] == '\n') return pos;
+    ++pos;
+  }
+  return text.size();
+}
+
+bool ParseNumbers(const std::string& raw, std::vector<int>* values) {
+  if (raw.empty() || raw.front() == ',' || !std::isdigit(static_cast<unsigned char>(raw.back())))
+    return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '-') return false;  // negative values are refused
+    if (c == '+') {
+      const bool atStart = i == 0 || raw[i - 1] == ',';
+      if (!atStart || i + 1 >= raw.size() || !std::isdigit(static_cast<unsigned char>(raw[i + 1])))
+        return false;
+      continue;
+    }
+    if (c != ',' && !std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (c == ',' && raw[i - 1] == ',') return false;
+  }
+  values->clear();
+  size_t pos = 0;
+  while (pos < raw.size()) {
+    size_t comma = raw.find(',', pos);
+    std::string item =
+        raw.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    if (!item.empty() && item[0] == '+') item.erase(0, 1);
+    if (item.empty() || item.size() > 10) return false;
+    const long long v = std::stoll(item);
+    if (v > 0x7FFFFFFF) return false;
+    values->push_back(static_cast<int>(v));
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return !values->empty();
+}
+
+bool NeedsHex(const std::string& value) {
+  for (unsigned char c : value) {
+    if (c < 32 || c > 126 || c == '\\') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SettingsText::RawValue(const std::string& section, const std::string& key,
+                            std::string* raw) const {
+  const Extent e = FindSection(text_, section);
+  if (e.begin == std::string::npos) return false;
+  const size_t line = FindKey(text_, e, key);
+  if (line == std::string::npos) return false;
+  raw->clear();
+  size_t pos = line + key.size() + 1;
+  while (pos < text_.size()) {
+    const char c = text_[pos];
+    if (c == '\\') {
+      pos += 3;
+      continue;
+    }
+    if (c == '\r' || c == '\n') break;
+    raw->push_back(c);
+    ++pos;
+  }
+  return true;
+}
+
+bool SettingsText::GetNumbers(const std::string& section, const std::string& key,
+                              std::vector<int>* values) const {
+  std::string raw;
+  return RawValue(section, key, &raw) && ParseNumbers(raw, values);
+}
+
+bool SettingsText::GetNumber(const std::string& section, const std::string& key, int* value) const {
+  std::vector<int> values;
+  if (!GetNumbers(section, key, &values)) return false;
+  *value = values.front();
+  return true;
+}
+
+bool SettingsText::GetString(const std::string& section, const std::string& key, std::string* value,
+                             size_t maxBytes) const {
+  std::string raw;
+  if (!RawValue(section, key, &raw)) return false;
+  std::string out;
+  if (raw.rfind("hex:", 0) == 0) {
+    size_t i = 4;
+    while (i < raw.size()) {
+      if (i + 1 >= raw.size() || !common::IsHexDigit(raw[i]) || !common::IsHexDigit(raw[i + 1]))
+        return false;
+      out.push_back(static_cast<char>(common::HexDigitValue(raw[i]) * 16 +
+                                      common::HexDigitValue(raw[i + 1])));
+      i += 2;
+      if (i < raw.size() && raw[i] == ',') ++i;
+    }
+  } else if (raw.rfind("dword:", 0) == 0) {
+    for (size_t i = 6; i < raw.size() && common::IsHexDigit(raw[i]); ++i) out.push_back(raw[i]);
+  } else {
+    out = raw;
+  }
+  if (out.size() > maxBytes) out.resize(maxBytes);
+  *value = out;
+  return true;
+}
+
+bool SettingsText::PutRaw(const std::string& section, const std::string& key,
+                          const std::string& raw) {
+  if (key.empty() || section.empty()) return false;
+  // Continuation: after every kMaxLine characters of "KEY=value" a backslash, CR and LF.
+  const std::string logical = key + "=" + raw;
+  std::string line;
+  for (size_t i = 0; i < logical.size(); ++i) {
+    if (i > 0 && i % kMaxLine == 0) line += "\\\r\n";
+    line.push_back(logical[i]);
+  }
+
+  Extent e = FindSection(text_, section);
+  if (e.begin == std::string::npos) {
+    if (!text_.empty() && text_.back() != '\n') text_ += kNewline;
+    text_ += "[" + section + "]" + kNewline + line + kNewline;
+    return true;
+  }
+  const size_t at = FindKey(text_, e, key);
+  if (at != std::string::npos) {
+    text_.replace(at, LogicalLineEnd(text_, at) - at, line);
+    return true;
+  }
+  // New key: at the end of the section's lines.
+  size_t insert = e.end;
+  std::string addition = line + kNewline;
+  if (insert > 0 && text_[insert - 1] != '\n') addition = kNewline + addition;
+  text_.insert(insert, addition);
+  return true;
+}
+
+bool SettingsText::PutNumbers(const std::string& section, const std::string& key,
+                              const std::vector<int>& values) {
+  std::string raw;
+  for (size_t i = 0; i < values.size(); ++i) {
+    raw += std::to_string(values[i]);
+    if (i + 1 < values.size()) raw += ",";
+  }
+  return PutRaw(section, key, raw);
+}
+
+bool SettingsText::PutNumber(const std::string& section, const std::string& key, int value) {
+  return PutRaw(section, key, std::to_string(value));
+}
+
+bool SettingsText::PutString(const std::string& section, const std::string& key,
+                             const std::string& value) {
+  if (!NeedsHex(value)) return PutRaw(section, key, value);
+  std::string raw = "hex:";
+  char pair[4];
+  for (size_t i = 0; i < value.size(); ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(value[i]));
+    raw += pair;
+    if (i + 1 < value.size()) raw += ",";
+  }
+  return PutRaw(section, key, raw);
+}
+
+}  // namespace flasher

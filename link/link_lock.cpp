@@ -14,6 +14,12 @@ bool CLinkLock::AcquireLocked(uint32_t* token, uint32_t* key) {
   return true;
 }
 
+void CLinkLock::SeedCounters(uint32_t token, uint32_t key) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  token_ = token;
+  key_ = key;
+}
+
 bool CLinkLock::Acquire(uint32_t* token, uint32_t* key) {
   std::lock_guard<std::mutex> guard(mutex_);
   return AcquireLocked(token, key);

@@ -45,6 +45,11 @@ class CLinkLock {
     uint32_t key_ = 0;
   };
 
+ protected:
+  // Sets the counters, as a program that has run for a long time would have them (tests of the
+  // wrap-around start near it).
+  void SeedCounters(uint32_t token, uint32_t key);
+
  private:
   bool AcquireLocked(uint32_t* token, uint32_t* key);
 

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "link/command_transport.h"
+#include "link/link_lock.h"
+#include "unit/link/fake_link.h"
+
+namespace {
+
+class SeededLock : public devlink::CLinkLock {
+ public:
+  using CLinkLock::SeedCounters;
+};
+
+}  // namespace
+
+TEST(LinkLock, TokenWrapsToOneAndKeyToTwo) {
+  SeededLock lock;
+  uint32_t token = 0, key = 0;
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  EXPECT_EQ(token, 2u);
+  EXPECT_EQ(key, 3u);
+  ASSERT_TRUE(lock.Release(key));
+
+  lock.SeedCounters(0xFFFFFFFEu, 0xFFFFFFFFu);
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  EXPECT_EQ(token, 0xFFFFFFFFu);
+  EXPECT_EQ(key, 2u);
+  ASSERT_TRUE(lock.Release(key));
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  EXPECT_EQ(token, 1u);
+  EXPECT_EQ(key, 3u);
+}
+
+TEST(LinkLock, ReleaseRules) {
+  devlink::CLinkLock lock;
+  EXPECT_TRUE(lock.Release(12345));  // a free lock
+  uint32_t token = 0, key = 0;
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  uint32_t t2 = 7, k2 = 7;
+  EXPECT_FALSE(lock.Acquire(&t2, &k2));
+  EXPECT_EQ(t2, 7u);
+  EXPECT_FALSE(lock.Release(key - 1));  // stale key
+  EXPECT_TRUE(lock.IsLocked());
+  EXPECT_TRUE(lock.IsOwner(token));
+  EXPECT_FALSE(lock.IsOwner(0));
+  EXPECT_TRUE(lock.Release(key));
+  EXPECT_FALSE(lock.IsLocked());
+  EXPECT_FALSE(lock.IsOwner(token));
+}
+
+TEST(LinkLock, AcquireWaitTimesOutOrGetsTheFreedLock) {
+  devlink::CLinkLock lock;
+  uint32_t token = 0, key = 0;
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  uint32_t t2 = 0, k2 = 0;
+  EXPECT_FALSE(lock.AcquireWait(30, &t2, &k2));
+
+  std::thread releaser([&] { lock.Release(key); });
+  EXPECT_TRUE(lock.AcquireWait(5000, &t2, &k2));
+  releaser.join();
+  EXPECT_EQ(t2, token + 1);
+}
+
+// Every token-taking operation: refused for a foreign token without touching the link, allowed
+// for the owner, and a free lock taken for the call is free again afterwards, whatever the path.
+TEST(LinkLock, TransportOperationsFollowTheTokenRule) {
+  FakeLink link;
+  devlink::CCommandTransport transport;
+  transport.SetLink(&link);
+  transport.SetTimeout(50);
+  uint8_t buffer[16] = {'?'};
+  devlink::FramedRequest framed;
+  framed.payload = buffer;
+  framed.capacity = sizeof buffer;
+  devlink::RawRequest raw;
+  raw.buffer = buffer;
+  raw.capacity = sizeof buffer;
+
+  const std::vector<std::pair<const char*, std::function<int(uint32_t)>>> operations = {
+      {"Drain", [&](uint32_t t) { return transport.Drain(t); }},
+      {"ReadExact", [&](uint32_t t) { return transport.ReadExact(buffer, 1, 10, t); }},
+      {"ReadUpTo", [&](uint32_t t) { return transport.ReadUpTo(buffer, 1, 10, t); }},
+      {"ReadOnce", [&](uint32_t t) { return transport.ReadOnce(buffer, 1, t); }},
+      {"WriteBytes", [&](uint32_t t) { return transport.WriteBytes(buffer, 1, t); }},
+      {"FramedWrite",
+       [&](uint32_t t) {
+         framed.length = 1;
+         return transport.FramedWrite(framed, t);
+       }},
+      {"Handshake", [&](uint32_t t) { return transport.Handshake(t); }},
+      {"FramedProbe", [&](uint32_t t) { return transport.FramedProbe(t); }},
+      {"RawTransaction",
+       [&](uint32_t t) {
+         raw.length = 1;
+         return transport.RawTransaction(raw, t);
+       }},
+      {"FramedTransaction",
+       [&](uint32_t t) {
+         framed.length = 1;
+         return transport.FramedTransaction(framed, t);
+       }},
+      {"ReadImage",
+       [&](uint32_t t) {
+         int w = 2, h = 2;
+         return static_cast<int>(transport.ReadImage(&w, &h, 0, nullptr, t).size());
+       }},
+  };
+
+  for (const auto& [name, run] : operations) {
+    SCOPED_TRACE(name);
+    // Free lock, device answering: taken for the call and released.
+    link.OnWrite([](FakeLink& l, const std::vector<uint8_t>&) { l.Feed(Bytes({'!'})); });
+    run(0);
+    EXPECT_FALSE(transport.IsLocked());
+    // Free lock, a failing path (short write): still released.
+    link.SetShortWrite(true);
+    EXPECT_EQ(run(0), 0);
+    EXPECT_FALSE(transport.IsLocked());
+    link.SetShortWrite(false);
+    // Held lock: a foreign token is refused without a read or write on the link.
+    uint32_t token = 0, key = 0;
+    ASSERT_TRUE(transport.Acquire(&token, &key));
+    const size_t writesBefore = link.Writes().size();
+    const int readsBefore = link.ReadCalls();
+    link.Feed(Bytes({'!'}));
+    EXPECT_EQ(run(token + 1), 0);
+    EXPECT_EQ(link.Writes().size(), writesBefore);
+    EXPECT_EQ(link.ReadCalls(), readsBefore);
+    // The owner goes through and the lock stays held.
+    run(token);
+    EXPECT_TRUE(transport.IsOwner(token));
+    EXPECT_TRUE(transport.Release(key));
+    link.FlushInput();
+  }
+}

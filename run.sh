@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds everything, starts a simulated scanner on COM3 and talks to it with velcon-cli.
+# VELCON_BUILD_DIR chooses another build folder (default ./build).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+build=${VELCON_BUILD_DIR:-$root/build}
+run_dir=""
+sim_pids=()
+
+build_all() {
+  ./scripts/install-deps.sh
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+}
+
+# Waits up to 10 s for a path to appear while the process that makes it is alive.
+wait_for_path() {
+  local path=$1 pid=$2
+  for _ in $(seq 1 100); do
+    [ -e "$path" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1  # scanner-sim's start-up has no event a shell can wait on
+  done
+  return 1
+}
+
+# Starts scanner-sim on a pseudo-terminal mapped as COM<port> through a private VELCON_COM_DIR,
+# and a second one behind the data-pipe socket (XPIPE_SOCKET). Both are stopped on exit.
+start_simulator() {
+  local port=${1:-3}
+  run_dir=$(mktemp -d "${TMPDIR:-/tmp}/velcon-run.XXXXXX")
+  export VELCON_COM_DIR=$run_dir/com
+  export XPIPE_SOCKET=$run_dir/xpipe.sock
+  mkdir -p "$VELCON_COM_DIR"
+  local sim=$build/bin/scanner-sim
+
+  "$sim" --link "$VELCON_COM_DIR/com$port" >"$run_dir/sim-com$port.log" 2>&1 &
+  sim_pids+=($!)
+  if ! wait_for_path "$VELCON_COM_DIR/com$port" "${sim_pids[-1]}"; then
+    echo "scanner-sim did not start on COM$port:" >&2
+    cat "$run_dir/sim-com$port.log" >&2
+    return 1
+  fi
+  "$sim" --xpipe "$XPIPE_SOCKET" >"$run_dir/sim-xpipe.log" 2>&1 &
+  sim_pids+=($!)
+  if ! wait_for_path "$XPIPE_SOCKET" "${sim_pids[-1]}"; then
+    echo "scanner-sim did not start on the data pipe (carrying on without it):" >&2
+    cat "$run_dir/sim-xpipe.log" >&2
+  fi
+  echo "scanner-sim is on COM$port ($(readlink "$VELCON_COM_DIR/com$port")) and on $XPIPE_SOCKET"
+}
+
+stop_simulator() {
+  for pid in "${sim_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${sim_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  sim_pids=()
+  [ -n "$run_dir" ] && rm -rf "$run_dir"
+  run_dir=""
+}
+
+# Shows a command, then runs it from the run folder (where ./IO.Log is written).
+show() {
+  echo "\$ $*"
+  (cd "$run_dir" && "$@")
+}
+
+talk_to_simulator() {
+  local cli=$build/bin/velcon-cli
+  show "$cli" --port 3 probe
+  echo "--- ./IO.Log of the connection check"
+  cat "$run_dir/IO.Log"
+  echo "--- the query \"G\" (firmware version) as a frame, answer in hex and as text"
+  show "$cli" --port 3 send --pack --hex "33 47"
+  show "$cli" --port 3 send --pack 3G
+}
+
+trap stop_simulator EXIT
+build_all
+start_simulator 3
+talk_to_simulator

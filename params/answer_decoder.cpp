@@ -1,0 +1,380 @@
+#include "params/answer_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "common/hex.h"
+
+namespace params {
+namespace {
+
+constexpr int kMaxLen = 512;
+constexpr uint32_t kMaxDelayMs = 3600000;
+constexpr uint32_t kMaxOscillatingMs = 3000;
+
+// The answer as the receive area holds it: bytes beyond LEN read as 0, so an answer that is
+// shorter than its decoder expects never reads outside the frame.
+class Answer {
+ public:
+  Answer(const uint8_t* payload, int len) : len_(len) {
+    std::memcpy(bytes_.data(), payload, static_cast<size_t>(std::clamp(len, 0, kMaxLen)));
+  }
+  int Len() const { return len_; }
+  uint8_t operator[](int i) const { return i >= 0 && i < int(bytes_.size()) ? bytes_[i] : 0; }
+  // count ASCII digits from byte `at`; false on anything else.
+  bool Digits(int at, int count, uint32_t* value) const {
+    uint32_t v = 0;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t c = (*this)[at + i];
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+  }
+  uint32_t Word(int at) const {
+    return uint32_t((*this)[at]) | uint32_t((*this)[at + 1]) << 8 |
+           uint32_t((*this)[at + 2]) << 16 | uint32_t((*this)[at + 3]) << 24;
+  }
+  // A 4-digit hexadecimal group; any other character makes it 0.
+  uint32_t HexGroup(int at) const {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int d = common::HexDigitValue((*this)[at + i]);
+      if (d < 0) return 0;
+      v = v * 16 + uint32_t(d);
+    }
+    return v;
+  }
+
+ private:
+  int len_;
+  // Generous room: the prefix/suffix answer addresses bytes up to 4 + 255 + 255.
+  std::array<uint8_t, 1024> bytes_{};
+};
+
+void SetTextBytes(ParameterStore& s, int block, int byteOffset, int fieldBytes, const Answer& a,
+                  int from, int count) {
+  count = std::clamp(count, 0, fieldBytes);
+  for (int i = 0; i < fieldBytes; ++i)
+    s.SetByte(block, byteOffset + i, i < count ? a[from + i] : 0);
+}
+
+const ParamDef& Def(std::string_view name) {
+  return *FindParam(name);
+}
+
+// Applies every row of the table that reads a plain field of this query.
+bool ApplyRows(ParameterStore& s, std::string_view query, const Answer& a) {
+  bool any = false;
+  const uint32_t mask = a.Word(1);
+  for (const ParamDef& p : Catalogue()) {
+    if (p.query != query) continue;
+    uint32_t v = 0;
+    switch (p.readKind) {
+      case ReadKind::MaskBit:
+        v = (mask >> p.readShift) & 1;
+        break;
+      case ReadKind::Bits:
+        v = (a[p.readByte] >> p.readShift) & p.readMask;
+        break;
+      case ReadKind::Mode:
+        v = std::min<uint32_t>((a[p.readByte] >> p.readShift) & p.readMask, 2);
+        break;
+      case ReadKind::Digit:
+        if (!a.Digits(p.readByte, 1, &v)) return false;
+        break;
+      case ReadKind::Word:
+        v = a.Word(p.readByte);
+        break;
+      default:
+        continue;
+    }
+    s.Set(p, v);
+    any = true;
+  }
+  return any;
+}
+
+bool IndexFromAnswer(const Answer& a, uint32_t limit, uint32_t* index) {
+  return a.Digits(1, 2, index) && *index <= limit;
+}
+
+std::string IndexedQuery(char letter, uint32_t index, bool trailingZero) {
+  std::string q(1, letter);
+  q += char('0' + index / 10);
+  q += char('0' + index % 10);
+  if (trailingZero) q += '0';
+  return q;
+}
+
+bool DecodeSerialSettings(ParameterStore& s, const Answer& a) {
+  uint32_t* b = s.Block(188);
+  const uint8_t b3 = a[3], b4 = a[4];
+  b[1] = BaudFromAnswerIndex(b4 & 15);
+  b[3] = (b4 >> 4) & 3;
+  b[4] = (b4 & 0x40) ? 2 : 1;
+  b[2] = uint32_t((b3 & 1) * 2 + ((b4 >> 7) & 1)) + 5;
+  if (b[0] == 2) {
+    for (int slot = 5; slot <= 12; ++slot) b[slot] = 1;
+  } else if (b[0] == 4) {
+    // A Bluetooth device always reports these; the lengths are kept as they are.
+    const ParamDef& name = Def("bluetooth.name");
+    const ParamDef& pin = Def("bluetooth.password");
+    const std::string n = "CJ JJOO", p = "472913";
+    for (int i = 0; i < name.bytes; ++i)
+      s.SetByte(188, name.byteOffset + i, i < int(n.size()) ? uint8_t(n[i]) : 0);
+    for (int i = 0; i < pin.bytes; ++i)
+      s.SetByte(188, pin.byteOffset + i, i < int(p.size()) ? uint8_t(p[i]) : 0);
+    b[27] = 1;
+  }
+  return true;
+}
+
+bool DecodePrefixSuffix(ParameterStore& s, const Answer& a) {
+  const ParamDef& prefix = Def("prefix.user_text");
+  const ParamDef& suffix = Def("suffix.user_text");
+  const int n = a[2];
+  const int m = a[4 + n];
+  const int prefixChars = std::min<int>(n, int(prefix.max));
+  const int suffixChars = std::min<int>(m, int(suffix.max));
+  s.Block(185)[2] = a[1];
+  s.Block(185)[9] = uint32_t(prefixChars);
+  SetTextBytes(s, 185, prefix.byteOffset, prefix.bytes, a, 3, prefixChars);
+  s.Block(184)[0] = a[3 + n];
+  s.Block(184)[7] = uint32_t(suffixChars);
+  SetTextBytes(s, 184, suffix.byteOffset, suffix.bytes, a, 5 + n, suffixChars);
+  return true;
+}
+
+bool DecodeCodeId(ParameterStore& s, const Answer& a, bool codeIdReload) {
+  if (!codeIdReload && a[1] > 1) return false;
+  uint32_t index = 0;
+  if (!a.Digits(2, 2, &index) || index > 41) return false;
+  if (!codeIdReload) s.Block(185)[10] = a[1];
+  const int offset = 11 * 4 + int(index) * 3;
+  const int chars = a.Len() == 5 ? 1 : a.Len() == 6 ? 2 : 0;
+  SetTextBytes(s, 185, offset, 3, a, 4, chars);
+  return true;
+}
+
+bool DecodeLengths(ParameterStore& s, const Answer& a) {
+  uint32_t index = 0;
+  if (!IndexFromAnswer(a, 41, &index)) return false;
+  switch (index) {
+    case 0:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 31:
+      return true;
+    default:
+      break;
+  }
+  const std::string query = IndexedQuery('A', index, false);
+  bool known = false;
+  for (const ParamDef& p : Catalogue()) {
+    if (p.query != query) continue;
+    if (p.readKind == ReadKind::LengthMax) s.Set(p, a.HexGroup(3)), known = true;
+    if (p.readKind == ReadKind::LengthMin) s.Set(p, a.HexGroup(7)), known = true;
+  }
+  return known;
+}
+
+bool DecodeDigits(const Answer& a, std::initializer_list<int> at, uint32_t* out) {
+  int n = 0;
+  for (int i : at)
+    if (!a.Digits(i, 1, &out[n++])) return false;
+  return true;
+}
+
+bool DecodeOptions(ParameterStore& s, const Answer& a) {
+  uint32_t index = 0;
+  if (!IndexFromAnswer(a, 41, &index)) return false;
+  uint32_t* b = s.Block(182);
+  uint32_t d[6] = {};
+  switch (index) {
+    case 32:  // PDF417: mode, or mode, direction and mirror
+      if (a.Len() == 4) {
+        if (!DecodeDigits(a, {3}, d)) return false;
+        b[16] = std::min<uint32_t>(d[0], 2), b[17] = 0, b[18] = 0;
+        return true;
+      }
+      if (a.Len() == 6) {
+        if (!DecodeDigits(a, {3, 4, 5}, d)) return false;
+        b[16] = std::min<uint32_t>(d[0], 2), b[17] = d[1], b[18] = d[2];
+        return true;
+      }
+      return false;
+    case 33:
+      if (!DecodeDigits(a, {3}, d)) return false;
+      b[10] = std::min<uint32_t>(d[0], 2);
+      return true;
+    case 35:  // Data Matrix
+      if (a.Len() == 4) {
+        if (!DecodeDigits(a, {3}, d)) return false;
+        b[24] = std::min<uint32_t>(d[0], 2);
+        for (int slot = 25; slot <= 29; ++slot) b[slot] = 0;
+        return true;
+      }
+      if (a.Len() == 9) {
+        if (!DecodeDigits(a, {3, 4, 5, 6, 8}, d)) return false;
+        if (a[7] != '0' && a[7] != '1') return false;
+        b[24] = std::min<uint32_t>(d[0], 2), b[25] = d[1], b[28] = d[2], b[26] = d[3];
+        b[29] = uint32_t('1' - a[7]);  // the device reports it inverted
+        b[27] = d[4];
+        return true;
+      }
+      return false;
+    case 34:
+    case 36:
+    case 39:
+    case 41:
+      return true;
+    default:
+      break;
+  }
+  return ApplyRows(s, IndexedQuery('C', index, true), a);
+}
+
+bool DecodeReadMode(ParameterStore& s, const Answer& a) {
+  uint32_t index = 0, v = 0;
+  if (!a.Digits(1, 2, &index)) return false;
+  uint32_t* b = s.Block(187);
+  switch (index) {
+    case 0:
+      if (!a.Digits(3, 1, &v) || v > 3) return false;
+      b[0] = v;
+      return true;
+    case 2:
+      if (!a.Digits(4, 2, &v)) return false;
+      b[3] = 4, b[4] = v;
+      return true;
+    case 3:
+      if (!a.Digits(5, 7, &v) || v > kMaxDelayMs) return false;
+      if (a[3] == '0') {
+        b[5] = v;
+        return true;
+      }
+      if (a[3] == '1' && (a[4] == '0' || a[4] == '1')) {
+        b[7] = uint32_t(a[4] - '0');
+        b[6] = v;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool DecodeDeviceInfo(ParameterStore& s, const Answer& a) {
+  uint32_t index = 0, length = 0;
+  if (!IndexFromAnswer(a, 6, &index)) return false;
+  if (index == 0) {
+    if (a[3] != '0' && a[3] != '1') return false;
+    s.Block(189)[0] = uint32_t(a[3] - '0');
+    return true;
+  }
+  if (index == 1) return true;
+  if (!a.Digits(3, 2, &length) || length > 20) return false;
+  const int firstSlot[] = {0, 0, 11, 1, 6, 16, 21};
+  SetTextBytes(s, 189, firstSlot[index] * 4, 20, a, 5, int(length));
+  return true;
+}
+
+bool DecodeImageSize(ParameterStore& s, const Answer& a) {
+  uint32_t w = 0, h = 0;
+  if (!a.Digits(3, 4, &w) || !a.Digits(7, 4, &h)) return false;
+  uint32_t sizeClass;
+  if (w == 640 && h == 480)
+    sizeClass = 0;
+  else if (w == 752 && h == 480)
+    sizeClass = 1;
+  else if (w == 1280 && h == 1024)
+    sizeClass = 2;
+  else
+    return true;  // another size leaves the class as it is
+  s.Block(191)[0] = sizeClass;
+  return true;
+}
+
+}  // namespace
+
+bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payload, int len,
+                  bool codeIdReload) {
+  if (query.empty() || len < 0 || len > kMaxLen) return false;
+  const char letter = query[0];
+  if (letter < '0' || letter > 'M') return false;
+  const Answer a(payload, len);
+  uint32_t v = 0;
+  switch (letter) {
+    case '0':
+      return DecodeSerialSettings(s, a);
+    case '2':
+      return ApplyRows(s, "2", a);
+    case '3':
+      return ApplyRows(s, "3", a);
+    case '5':
+      return ApplyRows(s, "5", a);
+    case '6': {
+      // The device counts the macro modes from 1; 0 would not name a mode.
+      const uint32_t word = a.Word(1);
+      if (word < 1 || word > 3) return false;
+      s.Block(182)[3] = word - 1;
+      return true;
+    }
+    case '7':
+      return DecodePrefixSuffix(s, a);
+    case '8':
+      return DecodeCodeId(s, a, codeIdReload);
+    case '9':
+      if (!a.Digits(1, 1, &v) || v > 3) return false;
+      s.Block(185)[1] = v;
+      return true;
+    case '@': {
+      const uint8_t on = a[1], count = a[2];
+      if (on > 1 || count > 2) return false;
+      uint32_t* b = s.Block(186);
+      b[0] = on, b[3] = count;
+      b[1] = count >= 1 ? a[3] : 0;
+      b[2] = count == 2 ? a[4] : 0;
+      return true;
+    }
+    case 'A':
+      return DecodeLengths(s, a);
+    case 'B':
+      if (!a.Digits(1, 1, &v) || v > 5) return false;
+      s.Block(185)[0] = v;
+      return true;
+    case 'C':
+      return DecodeOptions(s, a);
+    case 'D':
+      return DecodeReadMode(s, a);
+    case 'F':
+      return true;
+    case 'G': {
+      const ParamDef& text = Def("device.firmware_version");
+      SetTextBytes(s, 189, text.byteOffset, text.bytes, a, 1, std::min(len - 1, int(text.bytes)));
+      return true;
+    }
+    case 'H':
+      return DecodeDeviceInfo(s, a);
+    case 'I':
+      return ApplyRows(s, "I", a);
+    case 'L':
+      return DecodeImageSize(s, a);
+    case 'M': {
+      if (!a.Digits(2, 4, &v) || v > kMaxOscillatingMs) return false;
+      s.Block(187)[8] = a[1] == '1' ? 1 : 0;
+      s.Block(187)[9] = v;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace params

@@ -1,0 +1,57 @@
+#include "params/config_file.h"
+
+#include <cstring>
+
+#include "params/messages.h"
+#include "platform/files.h"
+
+namespace params {
+namespace {
+
+// The blocks in the order of the file image.
+constexpr int kFileBlocks[] = {188, 187, 185, 184, 186, 190, 179, 176, 180, 177, 178, 182, 183};
+// A file much larger than an image is not one; there is no reason to read all of it.
+constexpr size_t kReadLimit = 64 * 1024;
+
+}  // namespace
+
+std::vector<uint8_t> BuildConfigImage(const ParameterStore& store) {
+  std::vector<uint8_t> image(kConfigFileTag, kConfigFileTag + kConfigFileTagSize);
+  for (int id : kFileBlocks)
+    for (int i = 0; i < BlockSlotCount(id) * 4; ++i) image.push_back(store.Byte(id, i));
+  return image;
+}
+
+FileResult ApplyConfigImage(const std::vector<uint8_t>& image, ParameterStore& store) {
+  if (image.size() < kConfigFileTagSize ||
+      std::memcmp(image.data(), kConfigFileTag, kConfigFileTagSize) != 0)
+    return {false, msg::kNotSameVersion};
+  if (image.size() == kConfigFileTagSize) return {false, msg::kReadFail};
+  // A short file would load zeros over most of the configuration, which a later save would
+  // send to the device.
+  if (image.size() != kConfigFileSize) return {false, msg::kFileWrongSize};
+  size_t at = kConfigFileTagSize;
+  for (int id : kFileBlocks)
+    for (int i = 0; i < BlockSlotCount(id) * 4; ++i) store.SetByte(id, i, image[at++]);
+  return {true, msg::kFileLoaded};
+}
+
+FileResult SaveConfigFile(const std::string& path, const ParameterStore& store) {
+  const std::vector<uint8_t> image = BuildConfigImage(store);
+  std::string error;
+  if (!platform::WriteFileAtomic(path, image.data(), image.size(), &error))
+    return {false, std::string(msg::kFileNotWritten) + error};
+  return {true, msg::kFileSaved};
+}
+
+FileResult LoadConfigFile(const std::string& path, ParameterStore& store) {
+  std::vector<uint8_t> image;
+  std::string error;
+  if (!platform::ReadWholeFile(path, &image, &error, kReadLimit)) {
+    if (error.ends_with("file too large")) return {false, msg::kFileWrongSize};
+    return {false, std::string(msg::kFileNotRead) + error};
+  }
+  return ApplyConfigImage(image, store);
+}
+
+}  // namespace params

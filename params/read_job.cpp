@@ -1,0 +1,110 @@
+#include "params/read_job.h"
+
+#include <vector>
+
+#include "link/answer_frame.h"
+#include "link/frames.h"
+#include "link/link_lock.h"
+#include "params/answer_decoder.h"
+#include "params/query_lists.h"
+
+namespace params {
+namespace {
+
+struct LockHold {
+  devlink::CLinkLock& lock;
+  uint32_t token = 0, key = 0;
+  bool held = false;
+  explicit LockHold(devlink::CCommandTransport& t) : lock(t) {
+    held = lock.AcquireWait(t.Timeout(), &token, &key);
+  }
+  ~LockHold() {
+    if (held) lock.Release(key);
+  }
+};
+
+void Add(ReadResult& total, const ReadResult& part) {
+  total.queries += part.queries;
+  total.accepted += part.accepted;
+  total.bytesSent += part.bytesSent;
+  total.bytesReceived += part.bytesReceived;
+}
+
+}  // namespace
+
+ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transport,
+                       devlink::IOLog* log, const JobControl& control) {
+  ReadResult result;
+  if (control.aborted()) {
+    result.aborted = true;
+    return result;
+  }
+  control.progress(0);
+  const int section = store.readSection.load();
+  const bool codeIdReload = store.codeIdReloadMode.load();
+
+  std::vector<std::string> queries = QueryList(section, codeIdReload);
+  std::vector<std::vector<uint8_t>> frames;
+  size_t totalBytes = 0;
+  for (const std::string& q : queries) {
+    frames.push_back(devlink::BuildQueryFrame(q));
+    totalBytes += frames.back().size();
+  }
+
+  LockHold lock(transport);
+  if (!lock.held) {
+    result.linkLost = true;
+    return result;
+  }
+  devlink::AnswerArea area;
+  size_t position = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const auto& frame = frames[i];
+    const int size = static_cast<int>(frame.size());
+    if (transport.WriteBytes(frame.data(), size, lock.token) != size) {
+      result.linkLost = true;
+      return result;
+    }
+    if (log) log->Append(frame.data(), frame.size(), devlink::IOLog::kSent);
+    ++result.queries;
+    result.bytesSent += frame.size();
+    const auto answer = devlink::ReceiveAnswerFrame(transport, area, lock.token, log);
+    if (answer == devlink::AnswerResult::kOk) {
+      result.bytesReceived += static_cast<uint64_t>(area.frameLength);
+      if (DecodeAnswer(store, queries[i], area.payload(), area.payloadLength(), codeIdReload))
+        ++result.accepted;
+    }
+    if (control.aborted()) {
+      result.aborted = true;
+      return result;
+    }
+    control.progress(static_cast<float>(position * 100 / totalBytes));
+    position += frame.size();
+  }
+  control.progress(100);
+  store.SnapshotSection(section, codeIdReload);
+  result.done = true;
+  return result;
+}
+
+ReadResult ReadEverything(ParameterStore& store, devlink::CCommandTransport& transport,
+                          devlink::IOLog* log, const JobControl& control) {
+  ReadResult total;
+  const int previous = store.readSection.load();
+  for (int section : FullReadSections()) {
+    store.readSection.store(section);
+    const ReadResult part = ReadSection(store, transport, log, control);
+    Add(total, part);
+    if (!part.done) {
+      total.aborted = part.aborted;
+      total.linkLost = part.linkLost;
+      store.readSection.store(previous);
+      return total;
+    }
+  }
+  store.readSection.store(previous);
+  total.done = true;
+  return total;
+}
+
+}  // namespace params

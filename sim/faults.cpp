@@ -1,0 +1,47 @@
+#include "sim/faults.h"
+
+#include <charconv>
+
+namespace sim {
+namespace {
+
+bool ParseCount(const std::string& text, int* value) {
+  int v = 0;
+  const auto* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end || v < 0) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ApplyFaultOption(const std::string& value, FaultSettings* faults, std::string* error) {
+  const auto colon = value.find(':');
+  const std::string name = value.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? "" : value.substr(colon + 1);
+  if (name == "none" && arg.empty()) {
+    *faults = FaultSettings{};
+  } else if (name == "silent" && arg.empty()) {
+    faults->silent = true;
+  } else if (name == "garbage" && arg.empty()) {
+    faults->garbage = true;
+  } else if (name == "truncate" && arg.empty()) {
+    faults->truncate = true;
+  } else if (name == "corrupt" && arg.empty()) {
+    faults->corrupt = true;
+  } else if (name == "nak" && arg.empty()) {
+    faults->nak = true;
+  } else if (name == "hangup" && ParseCount(arg, &faults->hangupAfter)) {
+  } else if (name == "delay" && ParseCount(arg, &faults->delayMs)) {
+  } else {
+    if (error) {
+      *error = "bad fault \"" + value +
+               "\" (expected none, silent, garbage, truncate, corrupt, nak, hangup:N or delay:MS)";
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim

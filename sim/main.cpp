@@ -1,0 +1,85 @@
+// scanner-sim: the simulated scanner on a pseudo-terminal or the data-pipe socket.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/boot/boot_module.h"
+#include "sim/pty_transport.h"
+#include "sim/scanner_device.h"
+#include "sim/serve_loop.h"
+#include "sim/sim_options.h"
+#include "sim/socket_transport.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int) {
+  g_stop.store(true);
+}
+
+void InstallSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::SimOptions options;
+  std::string error;
+  if (!sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s%s", sim::HelpText().c_str(), sim::boot::OptionsHelp().c_str());
+    return 0;
+  }
+
+  sim::DeviceConfig config;
+  config.identity = options.identity;
+  config.factoryLine = options.line;
+  config.checkLine = options.checkLine;
+  config.statePath = options.statePath;
+  config.recordPath = options.recordPath;
+  config.faults = &options.faults;
+  auto device = std::make_unique<sim::ScannerDevice>(config);
+  if (!device->Start(&error)) {
+    std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.dumpState) {
+    std::printf("%s", device->State().Serialize().c_str());
+    return 0;
+  }
+  sim::ScannerDevice& app = *device;
+  std::unique_ptr<sim::ByteHandler> handler = sim::boot::WrapDevice(std::move(device));
+
+  std::unique_ptr<sim::HostTransport> transport;
+  if (!options.xpipePath.empty()) {
+    transport = std::make_unique<sim::SocketTransport>(options.xpipePath);
+  } else {
+    transport = std::make_unique<sim::PtyTransport>(options.linkPath);
+  }
+  InstallSignals();
+  if (!transport->Start(&error)) {
+    std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", transport->Address().c_str());
+  std::fflush(stdout);
+
+  const int code = sim::Serve(*transport, *handler, app, options, g_stop);
+  transport->Stop();
+  return code;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "sim/device_state.h"
+
+namespace sim {
+
+struct BatchResult {
+  bool accepted = false;          // every code understood and applied
+  bool interfaceChanged = false;  // a code of the serial or interface areas (01, 11) was applied
+  std::string error;              // why the batch was refused
+};
+
+// Applies the setting codes of a set batch ("QXT" or "qxt" followed by codes, each closed by ';').
+// Either every code is understood and applied, or nothing changes.
+BatchResult ApplySetBatch(const std::string& text, DeviceState* state);
+
+}  // namespace sim

@@ -1,0 +1,241 @@
+// scanner-sim on its transports: pty and data-pipe socket, line settings, faults, pictures and
+// its life cycle, talked to byte by byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+#include "sim_host.h"
+#include "support/sim_process.h"
+#include "xpipe/xpipe_op.h"
+
+namespace {
+
+using simtest::Bytes;
+using simtest::Host;
+using testsupport::SimProcess;
+
+std::string TempPath(const std::string& name) {
+  return platform::PrivateTempDir() + "/" + name + "-" + std::to_string(::getpid());
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SimPty, AnswersProbeFramedProbeAndFirmwareQuery) {
+  SimProcess sim;
+  const std::string record = TempPath("record");
+  ASSERT_TRUE(sim.Start({"--record", record, "--firmware", "FW 1.2.3"}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_EQ(host.Read(1), Bytes{'!'});
+
+  ASSERT_TRUE(host.Send(simtest::RequestFrame(0x01, std::string("1000\0\0\0\0", 8))));
+  EXPECT_EQ(host.Read(1), Bytes{0x06});
+
+  // "G" answered by 02 00 LEN payload CHK, payload byte 0 uninterpreted, the text after it.
+  ASSERT_TRUE(host.Send(simtest::QueryFrame("G")));
+  const Bytes g = host.Read(100, 300);
+  const Bytes expected = {
+      0x02, 0x00,
+      0x00, 0x09,
+      'G',  'F',
+      'W',  ' ',
+      '1',  '.',
+      '2',  '.',
+      '3',  0xFF ^ 0x00 ^ 0x09 ^ 'G' ^ 'F' ^ 'W' ^ ' ' ^ '1' ^ '.' ^ '2' ^ '.' ^ '3'};
+  EXPECT_EQ(g, expected);
+
+  host.Close();
+  EXPECT_EQ(ReadText(record), "?\n7E 01 00 08 31 30 30 30 00 00 00 00 F6\n7E 00 00 02 33 47 89\n");
+}
+
+TEST(SimPty, IgnoresNoiseAndFramesWithABadChecksum) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+  Bytes bad = simtest::QueryFrame("G");
+  bad.back() ^= 0x55;
+  ASSERT_TRUE(host.Send(Bytes{0x00, 0xFF, 0x13}));
+  ASSERT_TRUE(host.Send(bad));
+  EXPECT_TRUE(host.Read(1, 300).empty());
+  // Still in step afterwards.
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_EQ(host.Read(1), Bytes{'!'});
+}
+
+TEST(SimPty, SurvivesTheHostClosingAndReopening) {
+  SimProcess sim;
+  const std::string dir = TempPath("comdir");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_TRUE(sim.Start({"--link", dir + "/com3"}));
+  for (int round = 0; round < 3; ++round) {
+    Host host;
+    ASSERT_TRUE(host.Open(dir + "/com3")) << "round " << round;
+    ASSERT_TRUE(host.Send("?"));
+    EXPECT_EQ(host.Read(1), Bytes{'!'}) << "round " << round;
+    // An answer the host never read must not greet the next host.
+    ASSERT_TRUE(host.Send("?"));
+    ASSERT_TRUE(host.Port().WaitReadable(1000));
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+  struct stat st {};
+  EXPECT_NE(::lstat((dir + "/com3").c_str(), &st), 0) << "link left behind";
+  ::rmdir(dir.c_str());
+}
+
+// The device answers only at its own baud rate and stop bits, including rates that have no
+// classic termios code.
+TEST(SimPty, LineSettingsMustMatch) {
+  struct Case {
+    int baud, stopBits;
+    bool answers;
+  };
+  const Case cases[] = {{14400, 2, true}, {9600, 2, false}, {14400, 1, false}, {115200, 2, false}};
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--line", "14400,8,N,2"}));
+  for (const auto& c : cases) {
+    Host host;
+    platform::LineSettings line;
+    line.baud = c.baud;
+    line.stopBits = c.stopBits;
+    ASSERT_TRUE(host.Open(sim.DevicePath(), line));
+    ASSERT_TRUE(host.Send("?"));
+    EXPECT_EQ(host.Read(1, 300), c.answers ? Bytes{'!'} : Bytes{})
+        << c.baud << " baud, " << c.stopBits << " stop bits";
+  }
+}
+
+TEST(SimPty, UploadsPicturesAtTheSubsampledSize) {
+  struct Case {
+    std::string size;
+    int shift;
+    size_t bytes;
+  };
+  const Case cases[] = {{"640x480", 0, 640 * 480},
+                        {"640x480", 2, 160 * 120},
+                        {"752x480", 1, 376 * 240},
+                        {"1280x1024", 2, 320 * 256}};
+  for (const auto& c : cases) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--image-size", c.size}));
+    Host host;
+    ASSERT_TRUE(host.Open(sim.DevicePath()));
+    ASSERT_TRUE(host.Send(
+        simtest::RequestFrame(0x00, std::string("5") + static_cast<char>(c.shift) + '\0')));
+    const Bytes picture = host.Read(c.bytes + 1, 500);
+    EXPECT_EQ(picture.size(), c.bytes) << c.size << " shift " << c.shift;
+  }
+}
+
+TEST(SimFaults, EachFaultShowsOnTheWire) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--firmware", "0123456789"}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+  std::string payload;
+
+  EXPECT_EQ(sim.Command("fault silent"), "ok");
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_TRUE(host.Read(1, 300).empty());
+
+  EXPECT_EQ(sim.Command("fault none"), "ok");
+  EXPECT_EQ(sim.Command("fault garbage"), "ok");
+  ASSERT_TRUE(host.Send("?"));
+  const Bytes noise = host.Read(1);
+  ASSERT_EQ(noise.size(), 1u);
+  EXPECT_NE(noise[0], '!');
+
+  EXPECT_EQ(sim.Command("fault none"), "ok");
+  EXPECT_EQ(sim.Command("fault truncate"), "ok");
+  ASSERT_TRUE(host.Send(simtest::QueryFrame("G")));
+  EXPECT_EQ(host.Read(100, 300).size(), 8u);  // half of the 16-byte answer frame
+
+  EXPECT_EQ(sim.Command("fault none"), "ok");
+  EXPECT_EQ(sim.Command("fault corrupt"), "ok");
+  EXPECT_FALSE(host.Query("G", &payload));  // checksum no longer matches
+
+  EXPECT_EQ(sim.Command("fault none"), "ok");
+  EXPECT_EQ(sim.Command("fault nak"), "ok");
+  ASSERT_TRUE(host.Send(simtest::RequestFrame(0x00, "ESN=X1")));
+  EXPECT_EQ(host.Read(1), Bytes{0x15});
+
+  EXPECT_EQ(sim.Command("fault none"), "ok");
+  EXPECT_TRUE(host.Query("G", &payload));
+  EXPECT_EQ(payload, "G0123456789");
+  EXPECT_EQ(sim.Command("fault bogus").rfind("error", 0), 0u);
+}
+
+TEST(SimFaults, HangUpCutsAnAnswerShortAndTheNextOpenWorks) {
+  SimProcess sim;
+  const std::string dir = TempPath("hangdir");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_TRUE(sim.Start({"--link", dir + "/com4", "--fault", "hangup:5"}));
+  {
+    Host host;
+    ASSERT_TRUE(host.Open(dir + "/com4"));
+    ASSERT_TRUE(host.Send(simtest::QueryFrame("G")));
+    EXPECT_EQ(host.Read(100, 1000).size(), 5u);
+  }
+  Host again;
+  ASSERT_TRUE(again.Open(dir + "/com4"));
+  ASSERT_TRUE(again.Send("?"));
+  EXPECT_EQ(again.Read(1, 1000), Bytes{'!'});
+  again.Close();
+  sim.Stop();
+  ::rmdir(dir.c_str());
+}
+
+TEST(SimFaults, DelayHoldsAnswersBack) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--fault", "delay:400"}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_TRUE(host.Read(1, 150).empty());  // not within the first 150 ms
+  EXPECT_EQ(host.Read(1, 1000), Bytes{'!'});
+}
+
+TEST(SimXpipe, ServesOneHostAfterAnother) {
+  SimProcess sim;
+  const std::string socketPath = TempPath("xpipe.sock");
+  ASSERT_TRUE(sim.Start({"--xpipe", socketPath}));
+  EXPECT_EQ(sim.DevicePath(), socketPath);
+  ::setenv("XPIPE_SOCKET", socketPath.c_str(), 1);
+  for (int round = 0; round < 2; ++round) {
+    const int32_t h = open_xpipe_ex(0, 0, 0, 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(get_xpipe_state_ex(h), 2);
+    ASSERT_EQ(write_xpipe_ex("?", 1, h), 1);
+    ASSERT_EQ(wait_xpipe_ex(h, 2000), 1);
+    char c = 0;
+    EXPECT_EQ(read_xpipe_ex(&c, 1, h, 0, 0), 1);
+    EXPECT_EQ(c, '!') << "round " << round;
+    EXPECT_EQ(close_xpipe_ex(h), 0);
+  }
+}
+
+TEST(SimLifecycle, EndsCleanlyOnStdinEofAndRefusesBadOptions) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({}));
+  EXPECT_EQ(sim.CloseStdinAndWait(), 0);
+
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+           {"--line", "9600,9,N,1"}, {"--fault", "hangup:x"}, {"--no-such-option"}}) {
+    SimProcess refused;
+    EXPECT_FALSE(refused.Start(bad)) << bad[0];
+  }
+}
+
+}  // namespace

@@ -113,7 +113,9 @@ bool SerialDevice::Open(const std::string& path, const LineSettings& line) {
   }
   int modem = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIS, &modem);  // pseudo-terminals have no modem lines; not an error
-  ::tcflush(fd, TCIOFLUSH);
+  // Only input: on a pseudo-terminal an output flush would also drop what an earlier open of
+  // the port wrote and the other side has not read yet.
+  ::tcflush(fd, TCIFLUSH);
   fd_ = fd;
   return true;
 }

@@ -1,0 +1,95 @@
+#include "sim/boot/boot_machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/clock.h"
+
+namespace sim::boot {
+namespace fs = std::filesystem;
+
+uint64_t NowMs() {
+  return platform::MonotonicMs();
+}
+
+void BootMachine::OnTick(uint64_t nowMs, ByteSink& out) {
+  // Actions may schedule further actions; run the due ones in their order.
+  for (;;) {
+    auto due = std::find_if(timed_.begin(), timed_.end(),
+                            [nowMs](const Timed& t) { return t.dueMs <= nowMs; });
+    if (due == timed_.end()) return;
+    Action action = std::move(due->action);
+    timed_.erase(due);
+    action(out);
+  }
+}
+
+void BootMachine::After(int ms, Action action) {
+  timed_.push_back({NowMs() + static_cast<uint64_t>(std::max(ms, 0)), std::move(action)});
+}
+
+void BootMachine::Received(size_t count, const LineState& line) {
+  if (!Options().pace || line.baud <= 0) return;
+  const uint64_t nowUs = NowMs() * 1000;
+  const uint64_t start = std::max(nowUs, lineBusyUntilUs_);
+  lineBusyUntilUs_ = start + count * 10ull * 1000000ull / static_cast<uint64_t>(line.baud);
+}
+
+void BootMachine::Reply(ByteSink& out, const std::vector<uint8_t>& bytes) {
+  const uint64_t nowUs = NowMs() * 1000;
+  if (lineBusyUntilUs_ <= nowUs) {
+    out.Send(bytes.data(), bytes.size());
+    return;
+  }
+  After(static_cast<int>((lineBusyUntilUs_ - nowUs) / 1000),
+        [bytes](ByteSink& o) { o.Send(bytes.data(), bytes.size()); });
+}
+
+BootMachine::FrameVerdict BootMachine::VerdictForFrame(int index) {
+  const BootOptions& o = Options();
+  switch (o.fault) {
+    case BootFault::kReject:
+      if (index == 0 && rejectsDone_ < o.faultCount) {
+        ++rejectsDone_;
+        return FrameVerdict::kReject;
+      }
+      return FrameVerdict::kAccept;
+    case BootFault::kUnexpected:
+      return index == 0 ? FrameVerdict::kUnexpected : FrameVerdict::kAccept;
+    case BootFault::kSilent:
+      return FrameVerdict::kSilent;
+    case BootFault::kHangUp:
+      return index == 0 ? FrameVerdict::kHangUp : FrameVerdict::kAccept;
+    default:
+      return FrameVerdict::kAccept;
+  }
+}
+
+void WriteReceived(const std::string& kind, const std::vector<uint8_t>& bytes,
+                   const std::string& info) {
+  const std::string& dir = Options().outDir;
+  if (dir.empty()) return;
+  static std::map<std::string, int> counts;
+  const int n = ++counts[kind];
+  const fs::path base = fs::path(dir) / (kind + "-" + std::to_string(n));
+  const fs::path temp = fs::path(dir) / (".incoming-" + kind);
+  {
+    std::ofstream infoFile(base.string() + ".info", std::ios::binary | std::ios::trunc);
+    infoFile << info;
+  }
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  std::error_code ec;
+  fs::rename(temp, base.string() + ".bin", ec);
+  if (ec)
+    std::fprintf(stderr, "scanner-sim: cannot write %s.bin: %s\n", base.c_str(),
+                 ec.message().c_str());
+}
+
+}  // namespace sim::boot

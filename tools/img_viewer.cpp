@@ -1,0 +1,287 @@
+#include "tools/img_viewer.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "forms/config_session.h"
+#include "forms/status_panes.h"
+#include "tools/picture_area_view.h"
+#include "tools/picture_files.h"
+#include "tools/tool_texts.h"
+#include "tools/view_save_dialog.h"
+#include "tools/view_text.h"
+
+namespace tools {
+namespace {
+
+const char* const kSizeTip =
+    "The resolution of the image.It can auto receive if system support,or not you must setting "
+    "it correct.";
+const char* const kRatioTips[3] = {
+    "Setting the horizontal and the vertical with the 100% of the image.",
+    "Setting the horizontal and the vertical with the 50% of the image.",
+    "Setting the horizontal and the vertical with the 25% of the image."};
+const char* const kUploadTip =
+    "Press this button to capture the image and display on the above screen.";
+const char* const kSaveTip =
+    "Press this button to save the image which display on the above screen now.";
+const char* const kCloseAllTip = "Press this button to close all the image in displaying.";
+const char* const kMsgBusy = "The device is busy, try again.";
+
+wxString Printf(const char* format, int value) {
+  return wxString::Format(wxString::FromUTF8(format), value);
+}
+
+}  // namespace
+
+CIMGViewer::CIMGViewer() = default;
+
+CIMGViewer::~CIMGViewer() {
+  progressTimer_.Stop();
+  // The worker ends by itself within the transport's time-out; the lock goes back with it.
+  upload_.reset();
+}
+
+void CIMGViewer::SetCommandTransport(devlink::CCommandTransport* transport) {
+  COVChildFormView::SetCommandTransport(transport);
+  upload_.reset();
+  if (transport) upload_ = std::make_unique<ImageUpload>(*transport);
+}
+
+void CIMGViewer::OnInitialUpdate() {
+  if (initialised_) return;
+  area_ = new CPictureAreaView(this, kIdPictureArea);
+  tabs_ = new wxNotebook(this, kIdPictureTabs, wxDefaultPosition, wxDefaultSize, wxNB_TOP);
+  tabs_->Hide();
+  progress_ = new wxGauge(this, kIdUploadProgress, 100);
+  auto* note = new wxStaticText(this, kIdCloseNote, _("Note: Double click to close image."));
+
+  auto* ratioBox =
+      new wxStaticBoxSizer(new wxStaticBox(this, kIdRatioGroup, _("ImgRadio")), wxVERTICAL);
+  const char* const ratioCaptions[3] = {"1:  1", "1:  4", "1:16"};
+  const int ratioIds[3] = {kIdRatio1to1, kIdRatio1to4, kIdRatio1to16};
+  for (int i = 0; i < 3; ++i) {
+    ratios_[i] = new wxRadioButton(ratioBox->GetStaticBox(), ratioIds[i],
+                                   wxString::FromUTF8(ratioCaptions[i]), wxDefaultPosition,
+                                   wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+    ratios_[i]->SetToolTip(Tr(kRatioTips[i]));
+    ratioBox->Add(ratios_[i], 0, wxALL, 2);
+  }
+  auto* sizeBox =
+      new wxStaticBoxSizer(new wxStaticBox(this, kIdSizeGroup, _("ImgSize")), wxVERTICAL);
+  const char* const sizeCaptions[3] = {"640*480", "752*480", "1280*1024"};
+  const int sizeIds[3] = {kIdSize640, kIdSize752, kIdSize1280};
+  for (int i = 0; i < 3; ++i) {
+    sizes_[i] =
+        new wxRadioButton(sizeBox->GetStaticBox(), sizeIds[i], wxString::FromUTF8(sizeCaptions[i]),
+                          wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+    sizes_[i]->SetToolTip(Tr(kSizeTip));
+    sizeBox->Add(sizes_[i], 0, wxALL, 2);
+  }
+  ratios_[0]->SetValue(true);
+  sizes_[0]->SetValue(true);
+
+  auto* upload = new wxButton(this, kIdUpload, _("Upload Last Image"));
+  auto* save = new wxButton(this, kIdSaveImage, _("Save Image"));
+  auto* closeAll = new wxButton(this, kIdCloseAll, _("Close All Images"));
+  upload->SetToolTip(Tr(kUploadTip));
+  save->SetToolTip(Tr(kSaveTip));
+  closeAll->SetToolTip(Tr(kCloseAllTip));
+
+  auto* pictureColumn = new wxBoxSizer(wxVERTICAL);
+  pictureColumn->Add(tabs_, 0, wxEXPAND);
+  pictureColumn->Add(area_, 1, wxEXPAND);
+  pictureColumn->Add(progress_, 0, wxEXPAND | wxTOP, 4);
+  pictureColumn->Add(note, 0, wxTOP, 4);
+  auto* controlColumn = new wxBoxSizer(wxVERTICAL);
+  controlColumn->Add(ratioBox, 0, wxEXPAND | wxBOTTOM, 6);
+  controlColumn->Add(sizeBox, 0, wxEXPAND | wxBOTTOM, 6);
+  for (wxButton* button : {upload, save, closeAll}) {
+    controlColumn->Add(button, 0, wxEXPAND | wxBOTTOM, 4);
+  }
+  auto* page = new wxBoxSizer(wxHORIZONTAL);
+  page->Add(pictureColumn, 1, wxEXPAND | wxALL, 5);
+  page->Add(controlColumn, 0, wxALL, 5);
+  SetSizer(page);
+
+  upload->Bind(wxEVT_BUTTON, &CIMGViewer::OnUpload, this);
+  save->Bind(wxEVT_BUTTON, &CIMGViewer::OnSave, this);
+  closeAll->Bind(wxEVT_BUTTON, &CIMGViewer::OnCloseAll, this);
+  tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CIMGViewer::OnTabChanged, this);
+  tabs_->Bind(wxEVT_LEFT_DCLICK, &CIMGViewer::OnTabDoubleClick, this);
+  Bind(wxEVT_TIMER, &CIMGViewer::OnTimer, this, kProgressTimerId);
+
+  CMyChildFormView::OnInitialUpdate();
+}
+
+void CIMGViewer::Relayout() {
+  FitToParent();
+  Layout();
+}
+
+int CIMGViewer::BuildNodes(forms::NodeRecord* records, int capacity) {
+  return FillRecord(records, capacity, wxGetTranslation(PageTitle()));
+}
+
+int CIMGViewer::OnEnterNode(forms::NodeRecord* record) {
+  const int shown = COVChildFormView::OnEnterNode(record);
+  if (shown) LoadSizeClass();
+  return shown;
+}
+
+// The size the device reported (read when the page is first visited) selects the size; a
+// choice the user made afterwards stays until the device reports something new.
+void CIMGViewer::LoadSizeClass() {
+  forms::IConfigSession* device = GetDevice();
+  int slots = 0;
+  const uint32_t* block = device ? device->Block(kImageBlockId, &slots) : nullptr;
+  if (!block || slots < 1 || block[0] >= static_cast<uint32_t>(kSizeClassCount)) return;
+  const int sizeClass = static_cast<int>(block[0]);
+  if (sizeClass == loadedSizeClass_) return;
+  loadedSizeClass_ = sizeClass;
+  sizes_[sizeClass]->SetValue(true);
+}
+
+SensorSize CIMGViewer::ChosenSize() const {
+  for (int i = 0; i < kSizeClassCount; ++i) {
+    if (sizes_[i]->GetValue()) return kSensorSizes[i];
+  }
+  return kSensorSizes[0];
+}
+
+int CIMGViewer::ChosenShift() const {
+  for (int shift = 0; shift <= kMaxShift; ++shift) {
+    if (ratios_[shift]->GetValue()) return shift;
+  }
+  return 0;
+}
+
+void CIMGViewer::ShowStatus(const wxString& text) {
+  SetStatusText(forms::kPaneMessage, text);
+}
+
+const GreyPicture* CIMGViewer::Picture(int index) const {
+  return index >= 0 && index < PictureCount() ? pictures_[static_cast<size_t>(index)].get()
+                                              : nullptr;
+}
+
+const GreyPicture* CIMGViewer::SelectedPicture() const {
+  return tabs_ ? Picture(tabs_->GetSelection()) : nullptr;
+}
+
+wxString CIMGViewer::TabName(const GreyPicture& picture) const {
+  wxString name = Printf(kTabNameFormat, picture.Number());
+  if (!picture.Saved()) name += kUnsavedMark;
+  return name;
+}
+
+void CIMGViewer::OnUpload(wxCommandEvent&) {
+  if (!upload_) return;
+  if (upload_->Running()) {
+    upload_->Cancel();
+    return;
+  }
+  switch (upload_->Start(ChosenSize(), ChosenShift(), uploadCounter_)) {
+    case UploadStart::kStarted:
+      ++uploadCounter_;
+      progress_->SetValue(0);
+      ShowStatus(Tr(kMsgUploading));
+      progressTimer_.Start(kProgressPeriodMs);
+      break;
+    case UploadStart::kBusy:
+      ShowStatus(Tr(kMsgBusy));
+      break;
+    case UploadStart::kNoLink:
+    case UploadStart::kAlreadyRunning:
+      break;
+  }
+}
+
+void CIMGViewer::OnTimer(wxTimerEvent&) {
+  PollUpload();
+}
+
+void CIMGViewer::PollUpload() {
+  if (!upload_ || !upload_->Running()) {
+    progressTimer_.Stop();
+    return;
+  }
+  progress_->SetValue(static_cast<int>(upload_->Progress() * 100));
+  if (!upload_->Finished()) return;
+  progressTimer_.Stop();
+  UploadResult result = upload_->Collect();
+  if (!result.picture) {
+    ShowStatus(Tr(kMsgUploadFail));
+    return;
+  }
+  AddPicture(std::move(result.picture));
+  ShowStatus(Tr(result.complete ? kMsgUploadSucceed : kMsgUploadIncomplete));
+}
+
+void CIMGViewer::AddPicture(std::unique_ptr<GreyPicture> picture) {
+  const wxString name = TabName(*picture);
+  pictures_.push_back(std::move(picture));
+  // The tabs only name the pictures; the one picture area below them draws the selected one.
+  tabs_->AddPage(new wxPanel(tabs_, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), name, true);
+  tabs_->Show();
+  area_->ShowPicture(pictures_.back().get());
+  Layout();
+}
+
+void CIMGViewer::OnTabChanged(wxBookCtrlEvent& event) {
+  area_->ShowPicture(Picture(event.GetSelection()));
+  event.Skip();
+}
+
+void CIMGViewer::OnTabDoubleClick(wxMouseEvent& event) {
+  const int index = tabs_->HitTest(event.GetPosition());
+  if (index != wxNOT_FOUND) ClosePicture(index);
+}
+
+void CIMGViewer::ClosePicture(int index) {
+  if (!Picture(index)) return;
+  pictures_.erase(pictures_.begin() + index);
+  tabs_->DeletePage(static_cast<size_t>(index));
+  if (pictures_.empty()) tabs_->Hide();
+  area_->ShowPicture(SelectedPicture());
+  Layout();
+  ShowStatus(Tr(kMsgCloseSucceed));
+}
+
+void CIMGViewer::OnCloseAll(wxCommandEvent&) {
+  pictures_.clear();
+  tabs_->DeleteAllPages();
+  tabs_->Hide();
+  area_->ShowPicture(nullptr);
+  Layout();
+  ShowStatus(Tr(kMsgCloseAllSucceed));
+}
+
+void CIMGViewer::OnSave(wxCommandEvent&) {
+  const int index = tabs_->GetSelection();
+  GreyPicture* picture =
+      index >= 0 && index < PictureCount() ? pictures_[static_cast<size_t>(index)].get() : nullptr;
+  if (!picture) return;
+  ShowStatus(Tr(kMsgSaving));
+  const wxString path = ChooseSaveFile(this, {Printf(kDefaultFileNameFormat, picture->Number()),
+                                              wxString::FromUTF8(kPictureFileFilter), "BMP"});
+  if (path.empty()) {
+    ShowStatus(Tr(kMsgSaveCanceled));
+    return;
+  }
+  std::string error;
+  if (!SavePicture(*picture, std::string(path.utf8_str()), &error)) {
+    ShowStatus(Tr(kMsgSaveFail) + " " + wxString::FromUTF8(error));
+    return;
+  }
+  picture->MarkSaved();
+  tabs_->SetPageText(static_cast<size_t>(index), TabName(*picture));
+  ShowStatus(Tr(kMsgSaveSucceed));
+}
+
+}  // namespace tools

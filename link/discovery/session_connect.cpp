@@ -1,0 +1,33 @@
+#include "link/discovery/session_connect.h"
+
+namespace discovery {
+
+InterfaceLinkFields InterfaceFieldsOf(devlink::CDeviceSession& session) {
+  InterfaceLinkFields fields;
+  fields.linkKind = session.KindFromLink();
+  if (fields.linkKind == devlink::kLinkRs232 || fields.linkKind == devlink::kLinkUsbComEmulation) {
+    const devlink::LineInForce line = session.Link().InForce();
+    fields.hasSerialLine = true;
+    fields.baud = line.baud;
+    fields.dataBits = line.dataBits;
+    fields.parity = line.parity;
+    fields.stopBits = line.stopBits;
+  }
+  return fields;
+}
+
+int ConnectSession(devlink::CDeviceSession& session, devlink::ISettingsSelector& selector,
+                   const InterfaceBlockWriter& toInterfaceBlock) {
+  devlink::CDeviceLink& link = session.Link();
+  if (link.IsOpen()) return 0;
+  link.AttachSelector(&selector);
+  const int opened = link.Open();
+  link.AttachSelector(nullptr);
+  if (!opened) return 0;
+  const InterfaceLinkFields fields = InterfaceFieldsOf(session);
+  session.SetKind(fields.linkKind);
+  if (toInterfaceBlock) toInterfaceBlock(fields);
+  return 1;
+}
+
+}  // namespace discovery

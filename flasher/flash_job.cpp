@@ -62,6 +62,7 @@ int FlashJob::RunPart(CvKitUgd& upgrade, int family, size_t index) {
   upgrade.SetPartPath(part.path);
   upgrade.SetPartType(part.type);
   upgrade.SetPort(request_.port);
+  upgrade.SetWorkingBaud(request_.workingBaud);
   upgrade.SetBulkFlag(request_.bulkToSerial);
   if (packet != nullptr) packet->SetLastPart(index + 1 == parts_.size());
   upgrade.SetFrameSize(kDefaultFrameSize);

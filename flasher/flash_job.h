@@ -15,6 +15,7 @@ namespace flasher {
 struct FlashRequest {
   int port = 0;               // 0 = data pipe
   int baud = 115200;          // the device's baud rate, for the upgrade-mode request
+  int workingBaud = 115200;   // loader and packet upgrades switch to it
   bool bulkToSerial = false;  // the serial port is a USB bridge
   std::string engine;         // engine name of the selected product
   std::string firmwarePath;

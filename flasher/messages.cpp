@@ -1,5 +1,7 @@
 #include "flasher/messages.h"
 
+#include <cstdlib>
+
 #include "flasher/upgrade_texts.h"
 
 namespace flasher {
@@ -92,6 +94,14 @@ std::string MessageWithLog(Msg id, bool chinese, const std::string& logPath) {
     text.replace(pos, windowsPath.size(), logPath);
   }
   return text;
+}
+
+bool UserLanguageIsChinese() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return std::string(value).rfind("zh_CN", 0) == 0;
+  }
+  return false;
 }
 
 Msg ResultMessage(int result, int port) {

@@ -47,6 +47,9 @@ enum class Msg {
 const char* MessageText(Msg id, bool chinese);
 std::string MessageWithLog(Msg id, bool chinese, const std::string& logPath);
 
+// Whether the user's language is Simplified Chinese (LC_ALL, LC_MESSAGES or LANG is zh_CN).
+bool UserLanguageIsChinese();
+
 // The message for an upgrade result (port 0 = data pipe, for -13).
 Msg ResultMessage(int result, int port);
 

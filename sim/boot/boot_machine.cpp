@@ -48,6 +48,17 @@ void BootMachine::Reply(ByteSink& out, const std::vector<uint8_t>& bytes) {
         [bytes](ByteSink& o) { o.Send(bytes.data(), bytes.size()); });
 }
 
+constexpr uint64_t kProbeInFlightMs = 50;
+
+bool BootMachine::IsFreshProbe() const {
+  return NowMs() - lastProbeAnswerMs_ > kProbeInFlightMs;
+}
+
+void BootMachine::AnswerProbe(ByteSink& out) {
+  lastProbeAnswerMs_ = NowMs();
+  out.Send("<");
+}
+
 BootMachine::FrameVerdict BootMachine::VerdictForFrame(int index) {
   const BootOptions& o = Options();
   switch (o.fault) {

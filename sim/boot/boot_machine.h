@@ -36,6 +36,11 @@ class BootMachine {
 
   void LeaveToApplication() { exitToApp_ = true; }
 
+  // Answers a probe with '<'. A probe that comes soon after the last '<' was already on its way
+  // and is not answered again; a later one is a new probe (the host looked for the device again).
+  void AnswerProbe(ByteSink& out);
+  bool IsFreshProbe() const;
+
  private:
   struct Timed {
     uint64_t dueMs;
@@ -44,6 +49,7 @@ class BootMachine {
   std::vector<Timed> timed_;
   uint64_t lineBusyUntilUs_ = 0;
   int rejectsDone_ = 0;
+  uint64_t lastProbeAnswerMs_ = 0;
   bool exitToApp_ = false;
 };
 

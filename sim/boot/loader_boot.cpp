@@ -25,16 +25,19 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
       if (Options().fault == BootFault::kBangFirst && !bangSent_) {
         bangSent_ = true;
         out.Send("!");
-        After(100, [](ByteSink& o) { o.Send("<"); });
+        After(100, [this](ByteSink& o) { AnswerProbe(o); });
       } else {
-        out.Send("<");
+        AnswerProbe(out);
       }
       loader_.clear();
       step_ = Step::kLoader;
       return;
     case Step::kLoader:
       // Probes that were already on their way when '<' went out come before the loader.
-      if (loader_.empty() && byte == '?') return;
+      if (loader_.empty() && byte == '?') {
+        if (IsFreshProbe()) AnswerProbe(out);
+        return;
+      }
       loader_.push_back(byte);
       if (loader_.size() == kLoaderSize) {
         WriteReceived("loader", loader_, "");

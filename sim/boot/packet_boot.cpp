@@ -33,9 +33,9 @@ void PacketBoot::OnBytes(const uint8_t* data, size_t count, const LineState& lin
         if (Options().fault == BootFault::kBangFirst && !bangSent_) {
           bangSent_ = true;
           out.Send("!");
-          After(100, [](ByteSink& o) { o.Send("<"); });
+          After(100, [this](ByteSink& o) { AnswerProbe(o); });
         } else {
-          out.Send("<");
+          AnswerProbe(out);
         }
         packet_.clear();
         step_ = Step::kCommands;

@@ -1,0 +1,77 @@
+#include "flasher/gui/device_probe.h"
+
+#include <cctype>
+
+#include "flasher/device_exchanges.h"
+#include "flasher/products.h"
+#include "platform/clock.h"
+
+namespace flasher::gui {
+namespace {
+
+constexpr int kBridgeBaud = 115200;
+constexpr int kSettleMs = 100;
+constexpr size_t kInfoCapacity = 1024;
+constexpr size_t kFullInfoLength = 20;   // longer texts always identify the device
+constexpr size_t kShortInfoLength = 5;   // version-only texts of the older engines
+constexpr size_t kHardwareDigitsAt = 9;  // the hardware revision inside a short text
+constexpr int kNewerHardwareRevision = 16;
+
+constexpr const char* kOlderHardware = "\r\nHareware TK3914:RC3914+NV5566";
+constexpr const char* kNewerHardware = "\r\nHareware TK7250:RC7250+NV5566";
+
+int RevisionAt(const std::string& text, size_t at) {
+  int value = 0;
+  for (size_t i = at; i < text.size() && i < at + 3; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+void InterpretDeviceInformation(const std::string& text, const std::string& currentEngine,
+                                ProbeOutcome* outcome) {
+  outcome->identified = false;
+  outcome->olderHardware = false;
+  outcome->info.clear();
+  outcome->engine.clear();
+  if (text.size() < kShortInfoLength) return;
+
+  std::string engine;
+  if (!EngineNameFromText(text, &engine)) engine.clear();
+  outcome->engine = engine;
+  if (text.size() > kFullInfoLength) {
+    outcome->identified = true;
+    outcome->info = text;
+    return;
+  }
+  std::string shown = text;
+  if (RevisionAt(text, kHardwareDigitsAt) < kNewerHardwareRevision) {
+    shown += kOlderHardware;
+    outcome->olderHardware = true;
+  } else {
+    shown += kNewerHardware;
+  }
+  const int family = EngineFamilyOf(engine.empty() ? currentEngine : engine);
+  if (family == kFamilyRomLoader || family == kFamilySstLoader) {
+    outcome->identified = true;
+    outcome->info = shown;
+  }
+}
+
+ProbeOutcome ProbeDevice(int port, const std::string& currentEngine) {
+  ProbeOutcome outcome;
+  const int found = FindBaud(port);
+  if (found < 0) return outcome;
+  outcome.usbBridge = found == 0;
+  outcome.baud = found == 0 ? kBridgeBaud : found;
+  platform::SleepMs(kSettleMs);
+  std::string text;
+  if (ReadDeviceInformation(port, outcome.baud, &text, kInfoCapacity) <= 0) return outcome;
+  InterpretDeviceInformation(text, currentEngine, &outcome);
+  return outcome;
+}
+
+}  // namespace flasher::gui

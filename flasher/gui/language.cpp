@@ -1,0 +1,26 @@
+#include "flasher/gui/language.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace flasher::gui {
+
+bool IsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang) {
+  const char* chosen = nullptr;
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (value != nullptr && *value != '\0') {
+      chosen = value;
+      break;
+    }
+  }
+  if (chosen == nullptr || std::strncmp(chosen, "zh_CN", 5) != 0) return false;
+  const char next = chosen[5];
+  return next == '\0' || next == '.' || next == '@';
+}
+
+bool UserLanguageIsChinese() {
+  return IsSimplifiedChinese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                             std::getenv("LANG"));
+}
+
+}  // namespace flasher::gui

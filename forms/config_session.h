@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/serial_settings.h"
+#include "link/settings_selector.h"
+
+namespace forms {
+
+// Read scopes of the session: the whole configuration, or the section of one navigation node.
+inline constexpr int kReadAll = -1;
+
+enum class ProductCommand {
+  kProgrammingCodeClose,
+  kProgrammingCodeOpen,
+  kSaveUserDefault,
+  kLoadUserDefault,
+  kLoadFactoryDefault,
+};
+
+// Outcome of a save, as the main view shows it.
+struct WriteOutcome {
+  bool finished = false;  // the write worker has ended
+  bool success = false;
+  bool closedLink = false;            // the device changed interface and must be reconnected
+  std::vector<std::string> messages;  // English texts, translated when shown, in order
+};
+
+// What the window needs from the device session and the parameter model. The window thread
+// only starts work and polls it here; every exchange with the device runs on the session's
+// worker or, for the short stand-alone commands, inside one bounded transport write.
+class IConfigSession {
+ public:
+  virtual ~IConfigSession() = default;
+
+  // Link.
+  virtual bool IsOpen() const = 0;
+  // Interactive connect: the selector chooses the settings. 1 when a channel opened.
+  virtual int Connect(devlink::ISettingsSelector* selector) = 0;
+  // '?' answered by '!'. 1 on success.
+  virtual int CheckConnection() = 0;
+  virtual void Close() = 0;
+  // devlink::LinkKind of the open link (2 when nothing is open).
+  virtual int LinkKind() const = 0;
+  // The settings in force (for "./sysConf.txt").
+  virtual devlink::SerialSettings SettingsInForce() const = 0;
+
+  // Worker: reads and writes.
+  virtual bool StartRead(int scope) = 0;
+  virtual bool StartWrite() = 0;
+  virtual bool WorkerRunning() = 0;
+  // Blocks up to ms for the worker to end; true when none is running.
+  virtual bool WaitWorker(int ms) = 0;
+  virtual float Progress() const = 0;
+  virtual bool ReadDone() const = 0;
+  virtual WriteOutcome WriteResult() = 0;
+  // Asks a running worker to stop and waits for it (bounded by the worker's own waits).
+  virtual void StopWorker() = 0;
+
+  // Parameter model: the current copy of a block, nullptr when the block does not exist.
+  virtual uint32_t* Block(int blockId, int* slotCount = nullptr) = 0;
+
+  // The stand-alone commands of the "Products" page: one write each, no answer is read.
+  virtual bool SendProductCommand(ProductCommand command) = 0;
+
+  // The configuration file on the PC. The message is the English text to show.
+  virtual bool SaveConfigFile(const std::string& path, std::string* message) = 0;
+  virtual bool LoadConfigFile(const std::string& path, std::string* message) = 0;
+
+  // Factory-data mode (the "-k" switch): identity fields become writable.
+  virtual bool FactoryDataMode() const = 0;
+};
+
+}  // namespace forms

@@ -1,0 +1,277 @@
+#include "forms/leaf_form.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gbsizer.h>
+#include <wx/intl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "forms/config_session.h"
+#include "forms/value_edit.h"
+
+namespace forms {
+namespace {
+
+wxString Tr(const char* english) {
+  return english ? wxGetTranslation(wxString::FromUTF8(english)) : wxString();
+}
+
+constexpr int kGridGap = 6;
+constexpr int kPageMargin = 8;
+
+}  // namespace
+
+CLeafForm::CLeafForm(const char* title, PageTable table)
+    : title_(title), table_(std::move(table)) {}
+
+void CLeafForm::OnInitialUpdate() {
+  if (initialised_) return;
+  BuildControls();
+  std::vector<int> ids;
+  for (const auto& spec : table_) ids.push_back(spec.id);
+  groups_.AddGroup(this, ids, kPageGroup);
+  initialised_ = 1;
+  LoadControls();
+}
+
+void CLeafForm::BuildControls() {
+  auto* page = new wxBoxSizer(wxHORIZONTAL);
+  std::map<int, wxBoxSizer*> columns;
+  std::map<int, wxGridBagSizer*> grids;
+  auto column = [&](int index) {
+    auto& sizer = columns[index];
+    if (!sizer) sizer = new wxBoxSizer(wxVERTICAL);
+    return sizer;
+  };
+  auto gridOf = [&](int box) {
+    auto& grid = grids[box];
+    if (!grid) {
+      grid = new wxGridBagSizer(kGridGap, kGridGap * 2);
+      if (box == 0) column(0)->Add(grid, 0, wxALL, kGridGap);
+    }
+    return grid;
+  };
+  // Boxes first, so that they lie under the controls drawn inside them.
+  for (const auto& spec : table_) {
+    if (spec.kind != ControlKind::kGroupBox) continue;
+    auto* box = new wxStaticBox(this, spec.id, Tr(spec.caption));
+    auto* boxSizer = new wxStaticBoxSizer(box, wxVERTICAL);
+    boxSizer->Add(gridOf(spec.id), 1, wxEXPAND | wxALL, kGridGap);
+    column(spec.column)->Add(boxSizer, 0, wxEXPAND | wxALL, kGridGap);
+  }
+  for (const auto& spec : table_) {
+    wxWindow* control = nullptr;
+    const wxString caption = Tr(spec.caption);
+    switch (spec.kind) {
+      case ControlKind::kGroupBox:
+        continue;
+      case ControlKind::kLabel:
+        control = new wxStaticText(this, spec.id, caption);
+        break;
+      case ControlKind::kCheckBox:
+        control = new wxCheckBox(this, spec.id, caption);
+        break;
+      case ControlKind::kRadio:
+        control = new wxRadioButton(this, spec.id, caption, wxDefaultPosition, wxDefaultSize,
+                                    spec.firstOfGroup ? wxRB_GROUP : 0);
+        break;
+      case ControlKind::kButton:
+        control = new wxButton(this, spec.id, caption);
+        break;
+      case ControlKind::kMultiLine:
+        control = new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxSize(260, 90),
+                                 wxTE_MULTILINE | wxTE_READONLY);
+        break;
+      case ControlKind::kDecimal:
+      case ControlKind::kText:
+      case ControlKind::kHex: {
+        auto* edit = new CValueEdit(this, spec.id);
+        edit->SetMode(spec.kind == ControlKind::kDecimal ? CValueEdit::kDecimal
+                      : spec.kind == ControlKind::kText  ? CValueEdit::kText
+                                                         : CValueEdit::kHex);
+        if (spec.kind == ControlKind::kDecimal)
+          edit->SetMaximum(spec.maximum);
+        else
+          edit->SetLimit(spec.limit > 0 ? spec.limit : spec.bind.slotCount * 4);
+        edit->SetEditable(!spec.readOnly);
+        edit->SetMinSize(wxSize(spec.kind == ControlKind::kDecimal ? 80 : 180, -1));
+        control = edit;
+        break;
+      }
+    }
+    if (spec.tooltip) control->SetToolTip(Tr(spec.tooltip));
+    const int flags =
+        spec.kind == ControlKind::kLabel ? int{wxALIGN_CENTER_VERTICAL} : int{wxEXPAND};
+    gridOf(spec.box)->Add(control, wxGBPosition(spec.row, spec.column), wxGBSpan(1, spec.span),
+                          flags);
+  }
+  for (auto& [index, sizer] : columns) page->Add(sizer, 0, wxALL, kPageMargin / 2);
+  SetSizer(page);
+  // The grid places the controls once; from then on the page group moves them as one.
+  SetAutoLayout(false);
+  const wxSize size = page->CalcMin();
+  page->SetDimension(wxPoint(0, 0), size);
+  designWidth_ = size.x;
+  designHeight_ = size.y;
+}
+
+void CLeafForm::Relayout() {
+  FitToParent();
+  const ControlGroup* group = groups_.Find(kPageGroup);
+  if (!group) return;
+  const wxSize client = GetClientSize();
+  const int width = std::max(client.x, designWidth_);
+  const int height = std::max(client.y, designHeight_);
+  const int x = std::clamp((width - group->Width()) / 2, 0, 50);
+  const int y = std::clamp((height - group->Height()) / 2, 0, 20);
+  groups_.MoveGroup(kPageGroup, x, y);
+}
+
+int CLeafForm::BuildNodes(NodeRecord* records, int capacity) {
+  const int used = FillRecord(records, capacity, wxGetTranslation(PageTitle()));
+  if (used) {
+    record_ = records;
+    changed_ = false;
+  }
+  return used;
+}
+
+int CLeafForm::OnEnterNode(NodeRecord* record) {
+  const int result = COVChildFormView::OnEnterNode(record);
+  if (result) {
+    UpdateEnables();
+    LoadControls();
+  }
+  return result;
+}
+
+int CLeafForm::OnLeaveNode(NodeRecord* record) {
+  const int result = COVChildFormView::OnLeaveNode(record);
+  if (result) {
+    StoreControls();
+    if (changed_) SetNodeTitle(ChangedTitle());
+  }
+  return result;
+}
+
+int CLeafForm::OnCommit() {
+  StoreControls();
+  if (changed_) {
+    SetNodeTitle(PlainTitle());
+    changed_ = false;
+  }
+  return 1;
+}
+
+int CLeafForm::OnRefresh() {
+  LoadControls();
+  return 1;
+}
+
+wxString CLeafForm::ChangedTitle() const {
+  return wxGetTranslation(PageTitle()) + "*";
+}
+wxString CLeafForm::PlainTitle() const {
+  return wxGetTranslation(PageTitle());
+}
+
+void CLeafForm::SetNodeTitle(const wxString& title) {
+  if (!record_ || record_->kind != 1) return;
+  record_->title = title;
+  if (wxTreeCtrl* tree = GetTree(); tree && record_->item.IsOk())
+    tree->SetItemText(record_->item, title);
+}
+
+CValueEdit* CLeafForm::Edit(int id) const {
+  for (wxWindow* child : GetChildren())
+    if (child->GetId() == id) return dynamic_cast<CValueEdit*>(child);
+  return nullptr;
+}
+
+uint32_t* CLeafForm::BlockFor(int blockId, int* slots) const {
+  IConfigSession* device = GetDevice();
+  return device ? device->Block(blockId, slots) : nullptr;
+}
+
+void CLeafForm::StoreSlot(uint32_t* block, int slot, uint32_t value) {
+  if (block[slot] != value) {
+    block[slot] = value;
+    changed_ = true;
+  }
+}
+
+void CLeafForm::LoadControls() {
+  for (const auto& spec : table_) {
+    if (spec.bind.block == 0) continue;
+    int slots = 0;
+    uint32_t* block = BlockFor(spec.bind.block, &slots);
+    if (!block || spec.bind.slot + spec.bind.slotCount > slots) continue;
+    wxWindow* control = FindWindow(spec.id);
+    const uint32_t value = block[spec.bind.slot];
+    switch (spec.kind) {
+      case ControlKind::kCheckBox:
+        static_cast<wxCheckBox*>(control)->SetValue(value != 0);
+        break;
+      case ControlKind::kRadio:
+        static_cast<wxRadioButton*>(control)->SetValue(value == spec.bind.value);
+        break;
+      case ControlKind::kDecimal:
+        static_cast<CValueEdit*>(control)->SetUnsigned(value);
+        break;
+      case ControlKind::kText:
+      case ControlKind::kHex:
+        static_cast<CValueEdit*>(control)->SetBytes(
+            reinterpret_cast<const uint8_t*>(block + spec.bind.slot), spec.bind.slotCount * 4);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CLeafForm::StoreControls() {
+  for (const auto& spec : table_) {
+    if (spec.bind.block == 0 || spec.readOnly) continue;
+    int slots = 0;
+    uint32_t* block = BlockFor(spec.bind.block, &slots);
+    if (!block || spec.bind.slot + spec.bind.slotCount > slots) continue;
+    wxWindow* control = FindWindow(spec.id);
+    switch (spec.kind) {
+      case ControlKind::kCheckBox:
+        StoreSlot(block, spec.bind.slot, static_cast<wxCheckBox*>(control)->GetValue() ? 1 : 0);
+        break;
+      case ControlKind::kRadio:
+        if (static_cast<wxRadioButton*>(control)->GetValue())
+          StoreSlot(block, spec.bind.slot, spec.bind.value);
+        break;
+      case ControlKind::kDecimal:
+        StoreSlot(block, spec.bind.slot, static_cast<CValueEdit*>(control)->GetUnsigned());
+        break;
+      case ControlKind::kText:
+      case ControlKind::kHex: {
+        const int bytes = spec.bind.slotCount * 4;
+        std::vector<uint8_t> buffer(bytes, 0);
+        static_cast<CValueEdit*>(control)->GetBytes(buffer.data(), bytes - 1);
+        auto* target = reinterpret_cast<uint8_t*>(block + spec.bind.slot);
+        if (std::memcmp(target, buffer.data(), bytes) != 0) {
+          std::memcpy(target, buffer.data(), bytes);
+          MarkChanged();
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include <wx/defs.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace forms {
+
+// Every message box and file dialog of the program goes through these, so that the tests can
+// answer them: the platform's own dialogs run a loop of their own that events cannot reach.
+using MessageBoxFn =
+    std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>;
+using FileDialogFn = std::function<wxString(wxWindow* parent, bool save)>;
+
+void SetMessageBoxHandler(MessageBoxFn handler);
+void SetFileDialogHandler(FileDialogFn handler);
+
+// The texts are shown as given (callers translate them).
+int ShowMessage(const wxString& text, const wxString& caption = wxString(), long style = wxOK,
+                wxWindow* parent = nullptr);
+// A file name chosen by the user, empty when cancelled. Saving asks before overwriting.
+wxString ChooseFile(wxWindow* parent, bool save);
+
+}  // namespace forms

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace forms {
+
+enum class ControlKind {
+  kGroupBox,  // a box around the controls that name it as their box
+  kLabel,
+  kCheckBox,  // bound: slot != 0
+  kRadio,     // bound: slot == value; the first radio of a group has firstOfGroup
+  kButton,
+  kDecimal,    // CValueEdit, unsigned decimal up to maximum; bound: the slot
+  kText,       // CValueEdit, text of at most limit bytes; bound: slots holding the text
+  kHex,        // CValueEdit, hex bytes
+  kMultiLine,  // read-only multi-line text
+};
+
+// Where a control's value lives: a slot range of a parameter block. block 0: not bound.
+struct SlotBinding {
+  int block = 0;
+  int slot = 0;
+  int slotCount = 1;   // text controls: the slots holding the text
+  uint32_t value = 0;  // radio: the slot value this button stands for
+};
+
+// One control of a page, as its template describes it. The id becomes the window id, so a
+// control is found by the id of its template. Layout: a box sits in page column `column`; the
+// other controls sit at (row, column) of the grid inside their box (box 0: the page itself).
+struct ControlSpec {
+  int id = 0;
+  ControlKind kind = ControlKind::kLabel;
+  const char* caption = nullptr;  // English caption key
+  const char* tooltip = nullptr;  // English help text
+  int box = 0;
+  int row = 0;
+  int column = 0;
+  int span = 1;
+  SlotBinding bind;
+  uint32_t maximum = 0xFFFFFFFFu;  // decimal edits
+  int limit = 0;                   // text and hex edits (bytes)
+  bool firstOfGroup = false;       // radios
+  bool readOnly = false;
+};
+
+using PageTable = std::vector<ControlSpec>;
+
+}  // namespace forms

@@ -1,0 +1,306 @@
+#include "forms/param_overall.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+#include "forms/config_form_view.h"
+#include "forms/config_session.h"
+#include "forms/message_box.h"
+#include "forms/value_edit.h"
+
+namespace forms {
+namespace {
+
+using K = ControlKind;
+using P = CParamOverall;
+
+PageTable ProductsTable() {
+  constexpr int kInfo = P::kBoxProducts;
+  constexpr int kCode = P::kBoxProgramming;
+  constexpr int kParam = P::kBoxProductParam;
+  return {
+      {.id = kInfo, .kind = K::kGroupBox, .caption = wxTRANSLATE("Products Infomation")},
+      {.id = kCode, .kind = K::kGroupBox, .caption = wxTRANSLATE("Programming Code")},
+      {.id = kParam, .kind = K::kGroupBox, .caption = wxTRANSLATE("Product Param"), .column = 1},
+      {.id = P::kLabelSerial, .kind = K::kLabel, .caption = wxTRANSLATE("SN:"), .box = kInfo},
+      {.id = P::kEditSerial,
+       .kind = K::kText,
+       .tooltip = wxTRANSLATE("The series number of the device!"),
+       .box = kInfo,
+       .column = 1,
+       .limit = P::kIdentityBytes},
+      {.id = P::kLabelDate,
+       .kind = K::kLabel,
+       .caption = wxTRANSLATE("Manufacture Date:"),
+       .box = kInfo,
+       .row = 1},
+      {.id = P::kEditDate,
+       .kind = K::kText,
+       .tooltip = wxTRANSLATE("The manufacture date of the device!"),
+       .box = kInfo,
+       .row = 1,
+       .column = 1,
+       .limit = P::kIdentityBytes},
+      {.id = P::kLabelFirmware,
+       .kind = K::kLabel,
+       .caption = wxTRANSLATE("Firmware Version:"),
+       .box = kInfo,
+       .row = 2},
+      {.id = P::kFirmwareText,
+       .kind = K::kMultiLine,
+       .tooltip =
+           wxTRANSLATE("The Firmware Version of the device, Application, MLib, vKit and so on!"),
+       .box = kInfo,
+       .row = 2,
+       .column = 1},
+      {.id = P::kButtonClose,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Close"),
+       .tooltip = wxTRANSLATE("Press this button to close the programming code!"),
+       .box = kCode},
+      {.id = P::kButtonOpen,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Open"),
+       .tooltip = wxTRANSLATE("Press this button to open the programming code!"),
+       .box = kCode,
+       .column = 1},
+      {.id = P::kCheckProgrammingInfo,
+       .kind = K::kCheckBox,
+       .caption = wxTRANSLATE("Transmit Programming Code Info"),
+       .tooltip = wxTRANSLATE("Select this item to transmit the programming code!"),
+       .box = kCode,
+       .row = 1,
+       .span = 2,
+       .bind = {.block = P::kProgrammingInfoBlock, .slot = 0}},
+      {.id = P::kCheckPowerOnDisplay,
+       .kind = K::kCheckBox,
+       .caption = wxTRANSLATE("Display Products Infomation\nWhen Power On"),
+       .tooltip = wxTRANSLATE("Select this item to display products information when power on!"),
+       .box = kParam,
+       .span = 2,
+       .bind = {.block = P::kDeviceBlock, .slot = 0}},
+      {.id = P::kLabelEsn,
+       .kind = K::kLabel,
+       .caption = wxTRANSLATE("ESN:"),
+       .box = kParam,
+       .row = 1},
+      {.id = P::kEditEsn,
+       .kind = K::kText,
+       .tooltip = wxTRANSLATE("Setting the Electronic Serial Number of the device!"),
+       .box = kParam,
+       .row = 1,
+       .column = 1,
+       .limit = P::kIdentityBytes},
+      {.id = P::kButtonSaveUserDefault,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Save to User Default"),
+       .tooltip = wxTRANSLATE("Press this button to save current config to user's default config!"),
+       .box = kParam,
+       .row = 2,
+       .span = 2},
+      {.id = P::kButtonLoadUserDefault,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Load User Default"),
+       .tooltip =
+           wxTRANSLATE("Press this button to load the user's default config which you saving!"),
+       .box = kParam,
+       .row = 3,
+       .span = 2},
+      {.id = P::kButtonLoadFactoryDefault,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Load Factory Default"),
+       .tooltip = wxTRANSLATE("Press this button to load the leaving factory's default config!"),
+       .box = kParam,
+       .row = 4,
+       .span = 2},
+      {.id = P::kButtonSaveToPc,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Save All Param To PC"),
+       .tooltip = wxTRANSLATE("Press this button to save the current config in PC!"),
+       .box = kParam,
+       .row = 5,
+       .span = 2},
+      {.id = P::kButtonLoadFromPc,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Load All Param From PC"),
+       .tooltip = wxTRANSLATE("Press this button to load the config which you save on the PC!"),
+       .box = kParam,
+       .row = 6,
+       .span = 2},
+  };
+}
+
+// Text of a NUL-terminated byte field of at most `bytes` bytes.
+std::string FieldText(const uint32_t* firstSlot, int bytes) {
+  const auto* data = reinterpret_cast<const char*>(firstSlot);
+  return std::string(data, strnlen(data, static_cast<size_t>(bytes)));
+}
+
+wxString DeviceText(const std::string& bytes) {
+  wxString text = wxString::FromUTF8(bytes);
+  return text.empty() && !bytes.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : text;
+}
+
+}  // namespace
+
+// ESN, serial number, manufacture date. Serial number and date take at most 19 bytes, so their
+// text always ends with a NUL inside the field.
+const std::array<CParamOverall::Identity, 3> CParamOverall::kIdentities = {{
+    {kEditEsn, 11, kIdentityBytes},
+    {kEditSerial, 1, kIdentityBytes - 1},
+    {kEditDate, 6, kIdentityBytes - 1},
+}};
+
+CParamOverall::CParamOverall() : CLeafForm(wxTRANSLATE("Products"), ProductsTable()) {}
+
+void CParamOverall::OnInitialUpdate() {
+  if (initialised_) return;
+  CLeafForm::OnInitialUpdate();
+  const bool factoryData = GetDevice() && GetDevice()->FactoryDataMode();
+  Edit(kEditSerial)->SetEditable(factoryData);
+  Edit(kEditDate)->SetEditable(factoryData);
+  for (int id : {kButtonClose, kButtonOpen, kButtonSaveUserDefault, kButtonLoadUserDefault,
+                 kButtonLoadFactoryDefault})
+    Bind(wxEVT_BUTTON, &CParamOverall::OnDeviceCommand, this, id);
+  Bind(wxEVT_BUTTON, &CParamOverall::OnSaveToPc, this, kButtonSaveToPc);
+  Bind(wxEVT_BUTTON, &CParamOverall::OnLoadFromPc, this, kButtonLoadFromPc);
+  Bind(wxEVT_MOTION, &CParamOverall::OnMouseMove, this);
+}
+
+// The tree keeps the titles this page has always shown after a change.
+wxString CParamOverall::ChangedTitle() const {
+  return wxGetTranslation("Produces*");
+}
+wxString CParamOverall::PlainTitle() const {
+  return wxGetTranslation("Produces");
+}
+
+void CParamOverall::LoadControls() {
+  IConfigSession* device = GetDevice();
+  int deviceSlots = 0, flagSlots = 0;
+  uint32_t* info = device ? device->Block(kDeviceBlock, &deviceSlots) : nullptr;
+  uint32_t* flag = device ? device->Block(kProgrammingInfoBlock, &flagSlots) : nullptr;
+  if (!info || !flag || deviceSlots < 154 || flagSlots < 1) return;
+  for (size_t i = 0; i < kIdentities.size(); ++i) {
+    shown_[i] = FieldText(info + kIdentities[i].firstSlot, kIdentityBytes);
+    Edit(kIdentities[i].editId)
+        ->SetBytes(reinterpret_cast<const uint8_t*>(shown_[i].data()),
+                   static_cast<int>(shown_[i].size()));
+    // What the editor holds after its own limit, compared at the next store.
+    shown_[i] = Edit(kIdentities[i].editId)->GetValue().utf8_string();
+  }
+  const std::string firmware = FieldText(info + 26, kFirmwareBytes - 1);
+  if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(kFirmwareText)))
+    text->ChangeValue(DeviceText(firmware));
+  static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))->SetValue(info[0] != 0);
+  static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))->SetValue(flag[0] != 0);
+}
+
+void CParamOverall::StoreIdentity(uint32_t* block, const Identity& field, size_t index) {
+  CValueEdit* edit = Edit(field.editId);
+  // A field the user did not touch stays exactly as the device reported it.
+  if (edit->GetValue().utf8_string() == shown_[index]) return;
+  uint8_t buffer[kIdentityBytes] = {};
+  edit->GetBytes(buffer, field.storeBytes);
+  auto* target = reinterpret_cast<uint8_t*>(block + field.firstSlot);
+  if (std::memcmp(target, buffer, kIdentityBytes) != 0) {
+    std::memcpy(target, buffer, kIdentityBytes);
+    MarkChanged();
+  }
+  shown_[index] = edit->GetValue().utf8_string();
+}
+
+void CParamOverall::StoreControls() {
+  IConfigSession* device = GetDevice();
+  int deviceSlots = 0, flagSlots = 0;
+  uint32_t* info = device ? device->Block(kDeviceBlock, &deviceSlots) : nullptr;
+  uint32_t* flag = device ? device->Block(kProgrammingInfoBlock, &flagSlots) : nullptr;
+  if (!info || !flag || deviceSlots < 154 || flagSlots < 1) return;
+  StoreIdentity(info, kIdentities[0], 0);
+  if (device->FactoryDataMode()) {
+    StoreIdentity(info, kIdentities[1], 1);
+    StoreIdentity(info, kIdentities[2], 2);
+  }
+  StoreSlot(info, 0, static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))->GetValue());
+  StoreSlot(flag, 0, static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))->GetValue());
+}
+
+void CParamOverall::OnDeviceCommand(wxCommandEvent& event) {
+  IConfigSession* device = GetDevice();
+  if (!device) return;
+  ProductCommand command = ProductCommand::kProgrammingCodeClose;
+  const char* reconnectNotice = nullptr;
+  switch (event.GetId()) {
+    case kButtonClose:
+      command = ProductCommand::kProgrammingCodeClose;
+      break;
+    case kButtonOpen:
+      command = ProductCommand::kProgrammingCodeOpen;
+      break;
+    case kButtonSaveUserDefault:
+      command = ProductCommand::kSaveUserDefault;
+      break;
+    case kButtonLoadUserDefault:
+      command = ProductCommand::kLoadUserDefault;
+      reconnectNotice = wxTRANSLATE("Load user's default config must reconnect the device!");
+      break;
+    case kButtonLoadFactoryDefault:
+      command = ProductCommand::kLoadFactoryDefault;
+      reconnectNotice = wxTRANSLATE("Load factory's default config must reconnect the device!");
+      break;
+    default:
+      return;
+  }
+  device->SendProductCommand(command);
+  if (!reconnectNotice) return;
+  ShowMessage(wxGetTranslation(reconnectNotice), wxString(), wxOK, wxGetTopLevelParent(this));
+  // The view outlives its pages; the reconnect rebuilds the tree and re-enters the pages.
+  if (CConfigFormView* view = CConfigFormView::Instance()) {
+    view->DisconnectCommand();
+    view->ConnectCommand();
+  }
+}
+
+void CParamOverall::OnSaveToPc(wxCommandEvent& /*event*/) {
+  IConfigSession* device = GetDevice();
+  if (!device) return;
+  const wxString path = ChooseFile(wxGetTopLevelParent(this), true);
+  if (path.empty()) return;
+  StoreControls();
+  std::string message;
+  device->SaveConfigFile(path.utf8_string(), &message);
+  if (!message.empty())
+    ShowMessage(wxGetTranslation(wxString::FromUTF8(message)), wxString(), wxOK,
+                wxGetTopLevelParent(this));
+  LoadControls();
+}
+
+void CParamOverall::OnLoadFromPc(wxCommandEvent& /*event*/) {
+  IConfigSession* device = GetDevice();
+  if (!device) return;
+  const wxString path = ChooseFile(wxGetTopLevelParent(this), false);
+  if (path.empty()) return;
+  StoreControls();
+  std::string message;
+  device->LoadConfigFile(path.utf8_string(), &message);
+  if (!message.empty())
+    ShowMessage(wxGetTranslation(wxString::FromUTF8(message)), wxString(), wxOK,
+                wxGetTopLevelParent(this));
+  LoadControls();
+}
+
+void CParamOverall::OnMouseMove(wxMouseEvent& event) {
+  const wxPoint point = event.GetPosition();
+  if (point.x >= 40 && point.x <= 172 && point.y >= 21 && point.y <= 31)
+    if (wxWindow* box = FindWindow(kBoxProducts))
+      box->SetToolTip(
+          wxString::Format("In the OnMouseMove, point.x=%d, point.y=%d", point.x, point.y));
+  event.Skip();
+}
+
+}  // namespace forms

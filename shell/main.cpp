@@ -1,0 +1,3 @@
+#include "shell/velcon_app.h"
+
+wxIMPLEMENT_APP(shell::CVelconApp);

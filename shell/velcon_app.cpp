@@ -1,0 +1,51 @@
+#include "shell/velcon_app.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "params/factory_mode.h"
+#include "platform/paths.h"
+#include "shell/language.h"
+#include "shell/main_frame.h"
+#include "shell/velcon_session.h"
+
+#ifndef VELCON_LOCALE_DIR
+#define VELCON_LOCALE_DIR "/usr/local/share/locale"
+#endif
+
+namespace shell {
+
+std::vector<wxString> CatalogueFolders() {
+  return {wxString::FromUTF8(platform::ExecutableDir()), wxString(VELCON_LOCALE_DIR)};
+}
+
+CMainFrame* StartVelcon(const std::vector<std::string>& arguments) {
+  const int language = LanguageFromSettingsFile();
+  StartLanguage(language, CatalogueFolders());
+  params::SetFactoryDataMode(FactoryDataRequested(arguments));
+  auto* frame = new CMainFrame(std::make_unique<CVelconSession>(language));
+  frame->Maximize();
+  frame->Show();
+  frame->Update();
+  return frame;
+}
+
+bool CVelconApp::OnInit() {
+  // Toolkit warnings go to standard error; no log message ever opens a dialog.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxInitAllImageHandlers();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].utf8_string());
+  StartVelcon(arguments);
+  return true;
+}
+
+int CVelconApp::OnExit() {
+  return wxApp::OnExit();
+}
+
+}  // namespace shell

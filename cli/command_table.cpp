@@ -4,8 +4,14 @@
 #define VELCON_CLI_COMMANDS(X) \
   X(probe)                     \
   X(send)                      \
+  X(scan)                      \
   X(monitor)                   \
-  X(image)
+  X(image)                     \
+  X(read)                      \
+  X(write)                     \
+  X(set)                       \
+  X(params)                    \
+  X(defaults)
 
 #define VELCON_CLI_DECLARE(name) extern const ::cli::CliCommand kCliCommand_##name;
 VELCON_CLI_COMMANDS(VELCON_CLI_DECLARE)

@@ -1,0 +1,56 @@
+// velcon-cli defaults: the device's stored configurations and its programming-code mode.
+#include <string>
+
+#include "cli/command.h"
+#include "common/translate.h"
+#include "link/io_log.h"
+#include "params/product_commands.h"
+
+namespace {
+
+constexpr const char* kUsage = "defaults save-user|load-user|factory|code-close|code-open";
+
+struct Choice {
+  const char* word;
+  params::ProductCommand command;
+};
+constexpr Choice kChoices[] = {
+    {"save-user", params::ProductCommand::SaveUserDefault},
+    {"load-user", params::ProductCommand::LoadUserDefault},
+    {"factory", params::ProductCommand::LoadFactoryDefault},
+    {"code-close", params::ProductCommand::CloseProgrammingCode},
+    {"code-open", params::ProductCommand::OpenProgrammingCode},
+};
+
+int RunDefaults(cli::CliContext& context) {
+  if (context.Args().size() != 1) return context.UsageError("defaults takes one action", kUsage);
+  const Choice* choice = nullptr;
+  for (const Choice& c : kChoices)
+    if (context.Args()[0] == c.word) choice = &c;
+  if (choice == nullptr)
+    return context.UsageError("unknown action \"" + context.Args()[0] + "\"", kUsage);
+
+  if (!context.OpenLink()) return cli::kExitNoDevice;
+  devlink::IOLog log;
+  if (!context.Session().CheckConnection(&log))
+    return context.Fail(cli::kExitNoDevice, "no device answers");
+  if (!params::SendProductCommand(context.Transport(), choice->command))
+    return context.Fail(cli::kExitDeviceFailed, "the command could not be written");
+
+  const char* notice = params::ProductCommandNotice(choice->command);
+  const std::string sent = params::ProductCommandText(choice->command);
+  const std::string text = notice ? common::Translate(notice) : "sent " + sent;
+  context.PrintResult(text, cli::JsonObject()
+                                .Add("ok", true)
+                                .Add("sent", sent)
+                                .Add("reconnect", notice != nullptr)
+                                .Add("message", notice ? text : std::string()));
+  return cli::kExitDone;
+}
+
+}  // namespace
+
+VELCON_CLI_COMMAND(defaults) = {
+    "defaults", kUsage,
+    "save or load the user default, load the factory default, close/open programming codes",
+    &RunDefaults};

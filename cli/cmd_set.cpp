@@ -1,0 +1,100 @@
+// velcon-cli set: read the device, change the named parameters, save what changed.
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "common/translate.h"
+#include "link/io_log.h"
+#include "params/catalogue.h"
+#include "params/factory_mode.h"
+#include "params/session_jobs.h"
+#include "params/value_text.h"
+
+namespace {
+
+constexpr const char* kUsage = "set [--factory-data] NAME=VALUE...";
+
+struct Assignment {
+  const params::ParamDef* def;
+  std::string value;
+};
+
+// Checks every assignment before anything is sent; *error names the first bad one.
+bool ParseAssignments(const std::vector<std::string>& args, bool factoryData,
+                      std::vector<Assignment>* out, std::string* error) {
+  params::ParameterStore scratch;
+  for (const std::string& arg : args) {
+    const auto eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      *error = "\"" + arg + "\" is not NAME=VALUE";
+      return false;
+    }
+    const std::string name = arg.substr(0, eq);
+    const params::ParamDef* def = params::FindParam(name);
+    if (def == nullptr) {
+      *error = "unknown parameter \"" + name + "\" (velcon-cli params lists them)";
+      return false;
+    }
+    if (def->rule == params::Rule::None) {
+      *error = name + " has no setting code on the device";
+      return false;
+    }
+    if (def->rule == params::Rule::FramedSet && !factoryData &&
+        def->code != std::string_view("ESN=")) {
+      *error = name + " can be written only with --factory-data";
+      return false;
+    }
+    if (!params::SetValueFromText(scratch, *def, arg.substr(eq + 1), error)) return false;
+    out->push_back({def, arg.substr(eq + 1)});
+  }
+  return true;
+}
+
+std::string JsonList(const std::vector<std::string>& items) {
+  std::string list = "[";
+  for (const std::string& item : items)
+    list += (list.size() > 1 ? "," : "") + cli::JsonString(item);
+  return list + "]";
+}
+
+int RunSet(cli::CliContext& context) {
+  const bool factoryData = context.TakeFlag("--factory-data");
+  if (context.Args().empty()) return context.UsageError("nothing to set", kUsage);
+  std::vector<Assignment> assignments;
+  std::string error;
+  if (!ParseAssignments(context.Args(), factoryData, &assignments, &error))
+    return context.UsageError(error, kUsage);
+  params::SetFactoryDataMode(factoryData);
+
+  if (!context.OpenLink()) return cli::kExitNoDevice;
+  devlink::IOLog log;
+  if (!context.Session().CheckConnection(&log))
+    return context.Fail(cli::kExitNoDevice, "no device answers");
+  params::ParameterStore store;
+  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
+  if (!read.done || read.accepted == 0)
+    return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
+  for (const Assignment& a : assignments) params::SetValueFromText(store, *a.def, a.value, &error);
+
+  params::SaveOptions options;
+  options.factoryDataMode = factoryData;
+  const params::SaveResult saved = params::RunSave(context.Session(), store, &log, options);
+  std::vector<std::string> messages;
+  for (const std::string& m : saved.messages) messages.push_back(common::Translate(m));
+  std::string text;
+  for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + m;
+  if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
+  if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
+  context.PrintResult(text, cli::JsonObject()
+                                .Add("ok", saved.accepted)
+                                .AddRaw("messages", JsonList(messages))
+                                .Add("set_batch", saved.setBatch)
+                                .Add("interface_batch", saved.interfaceBatch)
+                                .Add("reconnect", saved.interfaceChanged));
+  return saved.accepted ? cli::kExitDone : cli::kExitDeviceFailed;
+}
+
+}  // namespace
+
+VELCON_CLI_COMMAND(set) = {
+    "set", kUsage, "read the device, change the named settings and save what changed", &RunSet};

@@ -65,18 +65,18 @@ stop_simulator() {
 
 # Shows a command, then runs it from the run folder (where ./IO.Log is written).
 show() {
-  echo "\$ $*"
+  echo "\$ $(printf '%q ' "$@")"
   (cd "$run_dir" && "$@")
 }
 
 talk_to_simulator() {
-  local cli=$build/bin/velcon-cli
-  show "$cli" --port 3 probe
+  export PATH=$build/bin:$PATH
+  show velcon-cli --port 3 probe
   echo "--- ./IO.Log of the connection check"
   cat "$run_dir/IO.Log"
   echo "--- the query \"G\" (firmware version) as a frame, answer in hex and as text"
-  show "$cli" --port 3 send --pack --hex "33 47"
-  show "$cli" --port 3 send --pack 3G
+  show velcon-cli --port 3 send --pack --hex "33 47"
+  show velcon-cli --port 3 send --pack 3G
 }
 
 trap stop_simulator EXIT

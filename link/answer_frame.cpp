@@ -40,12 +40,12 @@ AnswerResult ReceiveAnswerFrame(CCommandTransport& transport, AnswerArea& area, 
   return AnswerResult::kOk;
 }
 
-int DrainReceiver(CCommandTransport& transport, uint32_t token) {
+int DrainReceiver(CCommandTransport& transport, uint32_t token, int limitMs) {
   transport.FlushInput(token);
   uint8_t scratch[kReceiverDrainChunk];
   int swallowed = 0;
   const uint64_t start = platform::MonotonicMs();
-  while (platform::MonotonicMs() - start < static_cast<uint64_t>(kReceiverDrainLimitMs)) {
+  while (platform::MonotonicMs() - start < static_cast<uint64_t>(limitMs)) {
     const int n =
         transport.ReadUpTo(scratch, kReceiverDrainChunk, kReceiverDrainInactivityMs, token);
     if (n <= 0) break;

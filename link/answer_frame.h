@@ -47,8 +47,9 @@ AnswerResult ReceiveAnswerFrame(CCommandTransport& transport, AnswerArea& area, 
                                 IOLog* log = nullptr);
 
 // Flushes the channel, then reads up to 100 bytes with 400 ms inactivity until a read brings
-// nothing. Returns the bytes swallowed.
-int DrainReceiver(CCommandTransport& transport, uint32_t token);
+// nothing, or until limitMs have passed. Returns the bytes swallowed.
+int DrainReceiver(CCommandTransport& transport, uint32_t token,
+                  int limitMs = kReceiverDrainLimitMs);
 
 // Drain, '?', one byte within 500 ms: true when it is '!'.
 bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log = nullptr);

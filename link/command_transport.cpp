@@ -137,7 +137,10 @@ int CCommandTransport::FramedProbe(uint32_t token) {
 
 int CCommandTransport::RawTransaction(RawRequest& request, uint32_t token) {
   Use use(*this, token, timeoutMs_);
-  if (!use || !IsLinkOpen() || request.buffer == nullptr || request.length <= 0) return 0;
+  if (!use || !IsLinkOpen() || request.buffer == nullptr || request.length <= 0 ||
+      request.length > request.capacity) {
+    return 0;
+  }
   if (link_->Write(request.buffer, request.length) != request.length) return 0;
   request.length = 0;
   request.length = CollectLocked(request.buffer, request.capacity, kRawAnswerInactivityMs);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "link/answer_frame.h"
+#include "platform/clock.h"
 #include "unit/link/fake_link.h"
 
 namespace {
@@ -124,4 +125,12 @@ TEST_F(AnswerFrame, FramedSetWantsAckAndIsLogged) {
 
   link_.OnWrite([](FakeLink& l, const std::vector<uint8_t>&) { l.Feed(Bytes({0x15})); });
   EXPECT_FALSE(devlink::SendFramedSet(transport_, "ESN=", "1", 0));
+}
+
+TEST_F(AnswerFrame, DrainingADeviceThatNeverStopsEndsAtTheLimit) {
+  std::vector<std::vector<uint8_t>> endless(200, std::vector<uint8_t>(10, 'D'));
+  link_.Schedule(endless, 20);  // 4 s of chatter, never 400 ms of quiet
+  const uint64_t start = platform::MonotonicMs();
+  EXPECT_GT(devlink::DrainReceiver(transport_, 0, 300), 0);
+  EXPECT_LT(platform::MonotonicMs() - start, 2000u);
 }

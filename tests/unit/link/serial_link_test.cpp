@@ -162,7 +162,12 @@ TEST_F(SerialLink, EnumerateAndTestDropsMissingAndHeldPorts) {
   devlink::CPortList list;
   list.Enumerate();
   EXPECT_EQ(list.PortCount(), 4);
+  const auto openFiles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto filesBefore = openFiles();
   list.EnumerateAndTest();
+  EXPECT_EQ(openFiles(), filesBefore);  // failed and tested opens leave nothing open
   ASSERT_EQ(list.PortCount(), 2);
   EXPECT_EQ(list.GetPort(0), 1);
   EXPECT_EQ(list.GetPort(1), 5);

@@ -109,6 +109,13 @@ TEST_F(Transport, RawTransactionWritesThenReadsTheAnswerIntoTheSameBuffer) {
   raw.length = 3;
   EXPECT_EQ(transport_.RawTransaction(raw, 0), 0);
   EXPECT_FALSE(transport_.IsLocked());
+
+  // A length beyond the buffer is refused rather than read past its end.
+  link_.SetShortWrite(false);
+  const size_t writes = link_.Writes().size();
+  raw.length = 9;
+  EXPECT_EQ(transport_.RawTransaction(raw, 0), 0);
+  EXPECT_EQ(link_.Writes().size(), writes);
 }
 
 TEST_F(Transport, FramedTransactionFramesThePayloadAndCollectsTheAnswer) {
@@ -133,6 +140,13 @@ TEST_F(Transport, ReadImageRefusesBadSizes) {
   w = 10;
   EXPECT_TRUE(transport_.ReadImage(&w, &h, -1, nullptr, 0).empty());
   EXPECT_TRUE(transport_.ReadImage(nullptr, &h, 0, nullptr, 0).empty());
+  // Sizes no sensor has (and whose product would overflow) are refused before anything is sent.
+  w = 100000;
+  h = 100000;
+  EXPECT_TRUE(transport_.ReadImage(&w, &h, 0, nullptr, 0).empty());
+  w = 640;
+  h = 480;
+  EXPECT_TRUE(transport_.ReadImage(&w, &h, 16, nullptr, 0).empty());
   EXPECT_TRUE(link_.Writes().empty());
 }
 

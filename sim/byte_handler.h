@@ -26,6 +26,10 @@ class ByteSink {
   }
   // Drops the connection (a device unplugged); the transport reopens for the next host.
   virtual void HangUp() = 0;
+  // Bytes sent but still waiting in the transport (paced or held back), and dropping them: a
+  // device that stops a transfer midway (the picture upload's cancel byte).
+  virtual size_t PendingBytes() const { return 0; }
+  virtual void DiscardPending() {}
 };
 
 // The device side of a protocol: bytes in, bytes out. The transport calls OnBytes for every chunk

@@ -12,13 +12,14 @@ void Fill(DeviceState* state, int block, const SlotValues& values) {
   for (const auto& [slot, value] : values) state->Set(block, slot, value);
 }
 
-// Code IDs of the 1D symbologies 00..31 of area 04, then the 2D ones 00..09 of area 05.
+// Code IDs by code type (the index of the code-ID table): 2 Code 128, 4 EAN-8, 5 EAN-13,
+// 13 Code 39, 33 QR Code and so on; every entry a letter or two, as the prefix page accepts.
 constexpr const char* kDefaultCodeIds[DeviceState::kCodeIdEntries] = {
-    "j", "d", "d", "c", "c", "e", "e", "e", "b", "a",  // 00..09
-    "i", "z", "u", "R", "y", "h", "B", "D", "f", "n",  // 10..19
-    "g", "k", "l", "m", "o", "p", "q", "s", "t", "v",  // 20..29
-    "w", "R", "X", "r", "Q", "z", "u", "x", "Y", "Z",  // 30..31, 2D 00..07
-    "H", "U"};                                         // 2D 08..09
+    "Z", "S", "j", "I", "D", "d", "E", "c", "e", "e",  // 0..9
+    "e", "C", "A", "b", "b", "a", "f", "i", "H", "k",  // 10..19
+    "l", "m", "o", "p", "B", "G", "f", "n", "h", "g",  // 20..29
+    "y", "R", "r", "Q", "z", "u", "x", "v", "X", "K",  // 30..39
+    "Y", "U"};                                         // 40..41
 
 }  // namespace
 

@@ -20,6 +20,8 @@ class FaultSink : public ByteSink {
   void Send(const uint8_t* data, size_t count) override;
   using ByteSink::Send;
   void HangUp() override { hangUpPending_ = true; }
+  size_t PendingBytes() const override { return queue_->PendingBytes(); }
+  void DiscardPending() override { queue_->Clear(); }
 
   // While muted (the host's line settings do not match the device's) nothing reaches the host.
   void SetMuted(bool muted) { muted_ = muted; }

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   config.statePath = options.statePath;
   config.recordPath = options.recordPath;
   config.faults = &options.faults;
+  config.imageCut = options.imageCut;
   auto device = std::make_unique<sim::ScannerDevice>(config);
   if (!device->Start(&error)) {
     std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());

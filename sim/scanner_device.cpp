@@ -4,8 +4,10 @@
 
 #include "sim/picture.h"
 #include "sim/query_answers.h"
+#include "sim/scan_format.h"
 #include "sim/set_codes.h"
 #include "sim/state_file.h"
+#include "sim/symbologies.h"
 #include "sim/wire_bytes.h"
 
 namespace sim {
@@ -16,6 +18,9 @@ constexpr const char* kLoadUserDefault = "qxt0001160;";
 constexpr const char* kLoadFactoryDefault = "qxt0001000;";
 constexpr const char* kCloseProgrammingCode = "qxt0006000;";
 constexpr const char* kOpenProgrammingCode = "qxt0006010;";
+
+// Written by the host during a picture upload to stop it.
+constexpr uint8_t kCancelUpload = 0x27;
 
 // Device-information strings hold at most 20 bytes.
 constexpr size_t kMaxInfoString = 20;
@@ -78,6 +83,20 @@ void ScannerDevice::OnReconnect() {
 
 void ScannerDevice::OnBytes(const uint8_t* data, size_t count, const LineState&, ByteSink& out) {
   std::vector<HostMessage> messages;
+  if (uploading_ && out.PendingBytes() == 0) uploading_ = false;
+  if (uploading_) {
+    // While the picture streams out, the only byte that means anything is the cancel byte.
+    for (size_t i = 0; i < count; ++i) {
+      if (data[i] != kCancelUpload) continue;
+      out.DiscardPending();
+      uploading_ = false;
+      record_.Write({kCancelUpload}, "upload cancelled");
+      splitter_.Feed(data + i + 1, count - i - 1, lastNowMs_, &messages);
+      break;
+    }
+    for (const auto& m : messages) Handle(m, out);
+    return;
+  }
   splitter_.Feed(data, count, lastNowMs_, &messages);
   for (const auto& m : messages) Handle(m, out);
 }
@@ -245,12 +264,30 @@ void ScannerDevice::HandleStandalone(const HostMessage& m) {
 
 void ScannerDevice::SendPicture(const std::string& payload, ByteSink& out) {
   const int shift = static_cast<uint8_t>(payload[1]);
-  const auto pixels = CapturedPicture(SensorSize(static_cast<int>(state_.Get(191, 0))), shift);
-  if (!pixels.empty()) out.Send(pixels.data(), pixels.size());
+  auto pixels = CapturedPicture(SensorSize(static_cast<int>(state_.Get(191, 0))), shift);
+  if (config_.imageCut >= 0 && pixels.size() > static_cast<size_t>(config_.imageCut)) {
+    pixels.resize(static_cast<size_t>(config_.imageCut));
+  }
+  if (pixels.empty()) return;
+  out.Send(pixels.data(), pixels.size());
+  uploading_ = true;
 }
 
-void ScannerDevice::Scan(const std::string&, const std::string& data, ByteSink& out) {
-  out.Send(data);
+bool ScannerDevice::Scan(const std::string& symbologyName, const std::vector<std::string>& data,
+                         ByteSink& out, std::string* error) {
+  const Symbology* symbology = FindSymbology(symbologyName);
+  if (!symbology) {
+    *error = "unknown symbology \"" + symbologyName + "\" (known: " + SymbologyNames() + ")";
+    return false;
+  }
+  if (!state_.Get(symbology->enableBlock, symbology->enableSlot)) {
+    *error = std::string(symbology->name) + " is disabled on the device";
+    return false;
+  }
+  std::string burst;
+  for (const auto& d : data) burst += FormatScan(state_, *symbology, d);
+  out.Send(burst);
+  return true;
 }
 
 }  // namespace sim

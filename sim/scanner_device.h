@@ -21,6 +21,7 @@ struct DeviceConfig {
   std::string statePath;   // keeps the configuration across runs; empty: in memory only
   std::string recordPath;  // --record
   const FaultSettings* faults = nullptr;
+  long imageCut = -1;  // send only this many bytes of each picture (-1: all)
 };
 
 // The application firmware of the simulated scanner: probes, queries, set batches, framed sets,
@@ -38,8 +39,11 @@ class ScannerDevice : public ByteHandler {
 
   // Whether the host's line, as far as it can be seen, matches the device's serial settings.
   bool AcceptsLine(const LineState& line) const;
-  // Sends the data of one decoded barcode, formatted by the current configuration.
-  void Scan(const std::string& symbology, const std::string& data, ByteSink& out);
+  // Sends the data of decoded barcodes, each formatted by the current configuration, back to back
+  // in one burst. False with *error when the symbology is unknown or switched off (a real engine
+  // would not decode it; nothing is sent).
+  bool Scan(const std::string& symbology, const std::vector<std::string>& data, ByteSink& out,
+            std::string* error);
   const DeviceState& State() const { return state_; }
   bool ProgrammingCodeOpen() const { return programmingCodeOpen_; }
 
@@ -62,6 +66,7 @@ class ScannerDevice : public ByteHandler {
   MessageSplitter splitter_;
   RecordLog record_;
   uint64_t lastNowMs_ = 0;
+  bool uploading_ = false;  // a picture is on its way; the cancel byte stops it
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -67,22 +68,86 @@ void Server::HostChanged() {
   handler_.OnReconnect();
 }
 
+namespace {
+
+bool ParseHex(const std::string& text, std::string* bytes) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    digits.push_back(c);
+  }
+  if (digits.empty() || digits.size() % 2 != 0) return false;
+  bytes->clear();
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    bytes->push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  }
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+constexpr const char* kControlHelp =
+    "ok commands: scan SYMBOLOGY DATA | burst SYMBOLOGY DATA... | scanhex SYMBOLOGY HEX | "
+    "raw HEX | fault VALUE | hangup | dump-state | help";
+
+}  // namespace
+
 void Server::ExecuteControl(const std::string& line, std::string* reply) {
   const auto space = line.find(' ');
   const std::string verb = line.substr(0, space);
   const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  const auto restSpace = rest.find(' ');
+  const std::string first = rest.substr(0, restSpace);
+  const std::string afterFirst = restSpace == std::string::npos ? "" : rest.substr(restSpace + 1);
+  std::string error;
+  auto scan = [&](const std::vector<std::string>& data) {
+    *reply = device_.Scan(first, data, sink_, &error) ? "ok" : "error " + error;
+  };
   if (verb.empty()) {
     *reply = "";
   } else if (verb == "scan") {
-    const auto sep = rest.find(' ');
-    if (rest.empty() || sep == 0) {
+    // The data is the rest of the line, spaces included.
+    if (first.empty() || restSpace == std::string::npos) {
       *reply = "error usage: scan SYMBOLOGY DATA";
-      return;
+    } else {
+      scan({afterFirst});
     }
-    const std::string symbology = rest.substr(0, sep);
-    const std::string data = sep == std::string::npos ? "" : rest.substr(sep + 1);
-    device_.Scan(symbology, data, sink_);
-    *reply = "ok";
+  } else if (verb == "burst") {
+    const auto data = Words(afterFirst);
+    if (first.empty() || data.empty()) {
+      *reply = "error usage: burst SYMBOLOGY DATA...";
+    } else {
+      scan(data);
+    }
+  } else if (verb == "scanhex") {
+    std::string data;
+    if (first.empty() || !ParseHex(afterFirst, &data)) {
+      *reply = "error usage: scanhex SYMBOLOGY HEX";
+    } else {
+      scan({data});
+    }
+  } else if (verb == "raw") {
+    std::string bytes;
+    if (!ParseHex(rest, &bytes)) {
+      *reply = "error usage: raw HEX";
+    } else {
+      sink_.Send(bytes);
+      *reply = "ok";
+    }
   } else if (verb == "fault") {
     std::string why;
     *reply = ApplyFaultOption(rest, &options_.faults, &why) ? "ok" : "error " + why;
@@ -92,7 +157,7 @@ void Server::ExecuteControl(const std::string& line, std::string* reply) {
   } else if (verb == "dump-state") {
     *reply = device_.State().Serialize() + "ok";
   } else if (verb == "help") {
-    *reply = "ok commands: scan SYMBOLOGY DATA | fault VALUE | hangup | dump-state | help";
+    *reply = kControlHelp;
   } else {
     *reply = "error unknown command \"" + verb + "\"";
   }
@@ -182,7 +247,10 @@ int Server::Run(const std::atomic<bool>& stop) {
     const uint64_t nowMs = platform::MonotonicMs();
     handler_.OnTick(nowMs, line_, sink_);
     if (options_.scanEveryMs > 0 && nowMs >= nextScanMs_) {
-      device_.Scan(options_.scanSymbology, options_.scanData, sink_);
+      std::string error;
+      if (!device_.Scan(options_.scanSymbology, {options_.scanData}, sink_, &error)) {
+        std::fprintf(stderr, "scanner-sim: periodic scan: %s\n", error.c_str());
+      }
       nextScanMs_ = nowMs + static_cast<uint64_t>(options_.scanEveryMs);
     }
     const bool written = queue_.Pump(NowUs(), [this](const uint8_t* data, size_t count) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "sim/boot/boot_module.h"
+#include "sim/symbologies.h"
 
 namespace sim {
 namespace {
@@ -99,14 +100,33 @@ Device:
   --firmware TEXT         firmware version text answered to the "G" query
   --serial-number TEXT    --esn TEXT    --date TEXT    manufacturing data (at most 20 bytes)
   --image-size SIZE       sensor size: 640x480 (default), 752x480 or 1280x1024
+  --image-cut N           send only the first N bytes of each picture (an upload cut off)
+
+Pictures: the request 7E <any type> 00 03 '5' <shift> 00 <checksum> is answered by
+(W >> shift) x (H >> shift) grey bytes, rows top first. Pixel (x, y) is the sensor pixel
+(x << shift, y << shift): inside the band of rows H*3/8 .. H*5/8-1 and columns W/8 .. W-W/8-1 a
+barcode of black (0) bars and white (255) spaces, elsewhere (X*255/W + Y*255/H) / 2. The byte
+0x27 from the host during an upload stops it.
 
 Scans:
   --scan-every MS         scan the --scan-data barcode every MS milliseconds
   --scan-data SYM:DATA    what --scan-every scans (default CODE128:VELCON-SIM-0001)
+                          Scans carry the prefixes, suffix and terminators configured on the
+                          device; a disabled symbology is not decoded (nothing is sent)
   --control PATH          unix stream socket accepting command lines (see below); standard
                           input accepts the same lines
 
-Control lines: "scan SYMBOLOGY DATA", "fault VALUE", "hangup", "dump-state", "help".
+Control lines (one answer line each, "ok" or "error ..."):
+  scan SYMBOLOGY DATA       one scan; DATA is the rest of the line
+  burst SYMBOLOGY D1 D2 ..  several scans sent back to back in one write
+  scanhex SYMBOLOGY HEX     one scan whose data is given in hex (for bytes such as 00)
+  raw HEX                   bytes sent as they are
+  fault VALUE               as --fault; "fault none" clears every fault
+  hangup                    drop the host now
+  dump-state                the configuration state lines, then "ok"
+Symbologies: CODE128 UCCEAN128 EAN8 EAN13 UPCE UPCA ITF ITF14 ITF6 CODE39 CODABAR CODE93
+CODEZ ISBN INDUSTRIAL25 STANDARD25 PLESSEY CODE11 MSI COMPOSITE RSS PDF417 QR AZTEC
+DATAMATRIX MAXICODE CSCODE USERSCODE (any case; '-' and '_' ignored).
 
 Faults (repeatable):
   --fault silent          answer nothing
@@ -190,6 +210,7 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions* o, std::stri
       const auto colon = value.find(':');
       if (colon == std::string::npos || colon == 0) return bad("expected SYMBOLOGY:DATA");
       o->scanSymbology = value.substr(0, colon);
+      if (!FindSymbology(o->scanSymbology)) return bad("unknown symbology; see --help");
       o->scanData = value.substr(colon + 1);
     } else if (name == "--firmware") {
       if (!need()) return false;
@@ -201,6 +222,11 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions* o, std::stri
       (name == "--esn"    ? o->identity.esn
        : name == "--date" ? o->identity.manufactureDate
                           : o->identity.serialNumber) = value;
+    } else if (name == "--image-cut") {
+      if (!need()) return false;
+      int cut = 0;
+      if (!ParseInt(value, 0, 1 << 30, &cut)) return bad("a byte count");
+      o->imageCut = cut;
     } else if (name == "--image-size") {
       if (!need()) return false;
       if (!ParseImageSize(value, &o->identity.imageSizeClass)) {

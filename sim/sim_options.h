@@ -23,6 +23,7 @@ struct SimOptions {
   std::string scanSymbology = "CODE128";
   std::string scanData = "VELCON-SIM-0001";
   DeviceIdentity identity;
+  long imageCut = -1;
   bool exitOnStdinEof = false;
   bool dumpState = false;
   bool help = false;

@@ -285,3 +285,80 @@ TEST_F(SimStateFile, RefusesACorruptFileAndLeavesItAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ScanCase {
+  const char* setup;
+  const char* symbology;
+  std::string expected;
+};
+
+TEST(SimScans, FormattedByThePrefixOrderSuffixAndTerminators) {
+  const char* allPrefixes = "QXT0307010;0308010;0305010;0300000=\"P\";";
+  const ScanCase cases[] = {
+      {"", "CODE128", "DATA\r\n"},  // factory: CR LF terminators only
+      {"QXT0309000;", "code-128", "DATA"},
+      {"QXT0310000=\"\t\";", "EAN13", "DATA\t"},
+      {"QXT0306010;0301000=\"SFX\";", "QR", "DATASFX\r\n"},
+      {"QXT0307010;", "CODE128", "jDATA\r\n"},
+      {"QXT0307010;0004020=\"XY\";", "CODE128", "XYDATA\r\n"},  // code ID of code type 2
+      {"QXT0307010;", "EAN8", "DDATA\r\n"},
+      {"QXT0308010;", "CODE39", "]A0DATA\r\n"},
+      {"QXT0317000;", "CODE128", "j]C0PDATA\r\n"},
+      {"QXT0317010;", "CODE128", "jP]C0DATA\r\n"},
+      {"QXT0317020;", "CODE128", "]C0jPDATA\r\n"},
+      {"QXT0317030;", "CODE128", "]C0PjDATA\r\n"},
+      {"QXT0317040;", "CODE128", "Pj]C0DATA\r\n"},
+      {"QXT0317050;", "CODE128", "P]C0jDATA\r\n"},
+  };
+  for (const auto& c : cases) {
+    DeviceFixture d;
+    const std::string setup = c.setup;
+    const bool orderCase = setup.rfind("QXT0317", 0) == 0;
+    if (orderCase) {
+      ASSERT_EQ(d.Exchange(allPrefixes), kAck);
+    }
+    if (!setup.empty()) {
+      ASSERT_EQ(d.Exchange(setup), kAck) << setup;
+    }
+    std::string error;
+    ASSERT_TRUE(d.Device().Scan(c.symbology, {"DATA"}, d.Sink(), &error)) << error;
+    EXPECT_EQ(d.Sink().Take(), c.expected) << setup << " " << c.symbology;
+  }
+}
+
+TEST(SimScans, BurstsAreBackToBackAndDisabledOrUnknownCodesSendNothing) {
+  DeviceFixture d;
+  std::string error;
+  ASSERT_TRUE(d.Device().Scan("CODE39", {"A1", "B2"}, d.Sink(), &error));
+  EXPECT_EQ(d.Sink().Take(), "A1\r\nB2\r\n");
+
+  EXPECT_FALSE(d.Device().Scan("CODE11", {"X"}, d.Sink(), &error));  // off at the factory
+  EXPECT_NE(error.find("disabled"), std::string::npos);
+  EXPECT_FALSE(d.Device().Scan("NOSUCH", {"X"}, d.Sink(), &error));
+  EXPECT_EQ(d.Sink().Take(), "");
+}
+
+TEST(SimPictures, DeterministicGradientWithABarcodeBand) {
+  DeviceFixture d;
+  const std::string full = d.Exchange(RequestFrame(0, std::string("5\0\0", 3)));
+  ASSERT_EQ(full.size(), 640u * 480u);
+  auto pixel = [&](int x, int y) { return static_cast<uint8_t>(full[y * 640 + x]); };
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(639, 479), (639 * 255 / 640 + 479 * 255 / 480) / 2);
+  bool black = false, white = false;
+  for (int x = 80; x < 560; ++x) {
+    black = black || pixel(x, 240) == 0;
+    white = white || pixel(x, 240) == 255;
+  }
+  EXPECT_TRUE(black && white);
+
+  // 1:16 is every fourth pixel of every fourth row of the same picture.
+  const std::string small = d.Exchange(RequestFrame(0, std::string("5\x02\0", 3)));
+  ASSERT_EQ(small.size(), 160u * 120u);
+  EXPECT_EQ(static_cast<uint8_t>(small[60 * 160 + 50]), pixel(200, 240));
+  EXPECT_EQ(static_cast<uint8_t>(small[119 * 160 + 159]), pixel(636, 476));
+}
+
+}  // namespace

@@ -136,6 +136,13 @@ int ProductEntryForEngine(const std::string& engine, const std::vector<std::stri
     if (answer) return static_cast<int>(i);
     if (std::strncmp(entry.c_str() + pos, engine.c_str(), 6) == 0) return static_cast<int>(i);
   }
+  // An engine whose name is not of the TK/RC form ("JT655") is found by the product of the same
+  // name; the rules above alone would select another engine's product.
+  for (size_t i = 0; i < entries.size() && !engine.empty(); ++i) {
+    const std::string& entry = entries[i];
+    const size_t end = entry.find_first_of(" (");
+    if (entry.compare(0, end, engine) == 0) return static_cast<int>(i);
+  }
   return -1;
 }
 

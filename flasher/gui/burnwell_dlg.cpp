@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <system_error>
 
 #include "flasher/gui/about_box.h"

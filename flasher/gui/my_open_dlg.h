@@ -1,13 +1,12 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/filectrl.h>
 
 #include <string>
 
 #include "flasher/firmware_kit.h"
 
-class wxFileCtrl;
-class wxFileCtrlEvent;
 class wxTextCtrl;
 
 namespace flasher::gui {

@@ -23,8 +23,13 @@ inline Bytes ToBytes(const std::string& s) {
 // 0x7E type LEN_HI LEN_LO payload CHK.
 inline Bytes RequestFrame(uint8_t type, const std::string& payload) {
   const auto len = static_cast<uint16_t>(payload.size());
-  Bytes f = {0x7E, type, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF)};
-  f.insert(f.end(), payload.begin(), payload.end());
+  Bytes f;
+  f.reserve(payload.size() + 5);
+  f.push_back(0x7E);
+  f.push_back(type);
+  f.push_back(static_cast<uint8_t>(len >> 8));
+  f.push_back(static_cast<uint8_t>(len & 0xFF));
+  for (char c : payload) f.push_back(static_cast<uint8_t>(c));
   f.push_back(
       common::FrameChecksum(len, reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
   return f;

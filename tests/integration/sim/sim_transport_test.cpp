@@ -1,14 +1,18 @@
 // scanner-sim on its transports: pty and data-pipe socket, line settings, faults, pictures and
 // its life cycle, talked to byte by byte.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/paths.h"
+#include "platform/wait.h"
 #include "sim_host.h"
 #include "support/sim_process.h"
 #include "xpipe/xpipe_op.h"
@@ -236,6 +240,118 @@ TEST(SimLifecycle, EndsCleanlyOnStdinEofAndRefusesBadOptions) {
     SimProcess refused;
     EXPECT_FALSE(refused.Start(bad)) << bad[0];
   }
+}
+
+TEST(SimState, ChangesSurviveARestartAndEveryMessageIsRecorded) {
+  const std::string state = TempPath("state");
+  const std::string record = TempPath("record2");
+  {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--state", state, "--record", record}));
+    Host host;
+    ASSERT_TRUE(host.Open(sim.DevicePath()));
+    ASSERT_TRUE(host.Send("QXT0400040=060;0300000=\"A;B\";"));
+    EXPECT_EQ(host.Read(1, 1000), Bytes{0x06});
+    ASSERT_TRUE(host.Send("QXT0499990;"));
+    EXPECT_EQ(host.Read(1, 1000), Bytes{0x15});
+  }
+  SimProcess again;
+  ASSERT_TRUE(again.Start({"--state", state}));
+  Host host;
+  ASSERT_TRUE(host.Open(again.DevicePath()));
+  std::string payload;
+  ASSERT_TRUE(host.Query("A02", &payload));
+  EXPECT_EQ(payload, "A02003C0001");
+  ASSERT_TRUE(host.Query("7", &payload));
+  EXPECT_EQ(payload.substr(0, 6), std::string("7\0\x03"
+                                              "A;B",
+                                              6));
+  EXPECT_EQ(ReadText(record),
+            "QXT0400040=060;0300000=\"A;B\";\nQXT0499990; [nak: code 0499990 not understood]\n");
+  ::unlink(state.c_str());
+  ::unlink(record.c_str());
+}
+
+TEST(SimState, InterfaceBatchIsAcknowledgedThenTheLineDropsAndTheNewBaudAnswers) {
+  const std::string dir = TempPath("ifdir");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--link", dir + "/com5", "--line", "9600,8,N,1"}));
+  {
+    Host host;
+    ASSERT_TRUE(host.Open(dir + "/com5"));
+    ASSERT_TRUE(host.Send("QXT0100080;"));
+    EXPECT_EQ(host.Read(2, 1500), Bytes{0x06});  // the ACK, then nothing: the line is gone
+  }
+  platform::LineSettings fast;
+  fast.baud = 115200;
+  Host host;
+  ASSERT_TRUE(host.Open(dir + "/com5", fast));
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_EQ(host.Read(1), Bytes{'!'});
+  host.Close();
+  sim.Stop();
+  ::rmdir(dir.c_str());
+}
+
+TEST(SimScansOnTheLine, ControlSocketScansAndPeriodicScans) {
+  SimProcess sim;
+  const std::string control = TempPath("control.sock");
+  ASSERT_TRUE(sim.Start({"--control", control}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, control.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  auto command = [&](const std::string& line) {
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    std::string reply;
+    char c;
+    while (platform::WaitForInput(fd, 2000) && ::read(fd, &c, 1) == 1 && c != '\n') reply += c;
+    return reply;
+  };
+  EXPECT_EQ(command("scan CODE128 HELLO 1"), "ok");
+  EXPECT_EQ(host.Read(9), simtest::ToBytes("HELLO 1\r\n"));
+  EXPECT_EQ(command("burst EAN13 1 2"), "ok");
+  EXPECT_EQ(host.Read(6), simtest::ToBytes("1\r\n2\r\n"));
+  EXPECT_EQ(command("scanhex CODE128 41 00 42"), "ok");
+  EXPECT_EQ(host.Read(5), (Bytes{'A', 0, 'B', '\r', '\n'}));
+  EXPECT_EQ(command("raw 0102"), "ok");
+  EXPECT_EQ(host.Read(2), (Bytes{1, 2}));
+  EXPECT_EQ(command("scan CODE11 X").rfind("error", 0), 0u);
+  EXPECT_EQ(command("nonsense").rfind("error", 0), 0u);
+  ::close(fd);
+
+  SimProcess periodic;
+  ASSERT_TRUE(periodic.Start({"--scan-every", "50", "--scan-data", "QR:TICK"}));
+  Host watcher;
+  ASSERT_TRUE(watcher.Open(periodic.DevicePath()));
+  EXPECT_EQ(watcher.Read(12, 2000), simtest::ToBytes("TICK\r\nTICK\r\n"));
+}
+
+TEST(SimPicturesOnTheLine, CancelByteStopsAPacedUploadAndCutOffSendsPart) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--pace", "9600"}));
+  Host host;
+  ASSERT_TRUE(host.Open(sim.DevicePath()));
+  ASSERT_TRUE(host.Send(simtest::RequestFrame(0x00, std::string("5\0\0", 3))));
+  ASSERT_FALSE(host.Read(10, 2000).empty());
+  ASSERT_TRUE(host.Send(Bytes{0x27}));
+  const Bytes rest = host.Read(640 * 480, 500);
+  EXPECT_LT(rest.size(), 640u * 480u / 2);
+  ASSERT_TRUE(host.Send("?"));
+  EXPECT_EQ(host.Read(1, 1000), Bytes{'!'});
+
+  SimProcess cut;
+  ASSERT_TRUE(cut.Start({"--image-cut", "1000"}));
+  Host viewer;
+  ASSERT_TRUE(viewer.Open(cut.DevicePath()));
+  ASSERT_TRUE(viewer.Send(simtest::RequestFrame(0x00, std::string("5\x01\0", 3))));
+  EXPECT_EQ(viewer.Read(320 * 240, 500).size(), 1000u);
 }
 
 }  // namespace

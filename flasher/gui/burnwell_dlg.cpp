@@ -117,8 +117,8 @@ void CBurnwellDlg::CreateControls() {
   firmwareLabel_ = label(kIdFirmwareLabel);
   firmwarePath_ = new wxTextCtrl(this, kIdFirmwarePath, wxEmptyString, wxDefaultPosition,
                                  wxDefaultSize, wxTE_READONLY);
-  browse_ = new wxButton(this, kIdBrowse, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                         wxBU_EXACTFIT);
+  browse_ =
+      new wxButton(this, kIdBrowse, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
   auto* file = new wxBoxSizer(wxHORIZONTAL);
   file->Add(firmwareLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
   file->Add(firmwarePath_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
@@ -159,9 +159,9 @@ void CBurnwellDlg::CreateControls() {
 }
 
 void CBurnwellDlg::ApplyCaptions() {
-  for (wxWindow* w : std::initializer_list<wxWindow*>{
-           portLabel_, productLabel_, bulkToSerial_, deviceInfoLabel_, firmwareLabel_, browse_,
-           application_, kernel_, exit_, about_}) {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{portLabel_, productLabel_, bulkToSerial_,
+                                                      deviceInfoLabel_, firmwareLabel_, browse_,
+                                                      application_, kernel_, exit_, about_}) {
     if (const char* caption = ControlCaption(w->GetId(), chinese_)) w->SetLabel(Utf8(caption));
   }
 }
@@ -482,8 +482,8 @@ void CBurnwellDlg::FinishUpgrade() {
   upgradeTimer_.Stop();
   if (worker_.joinable()) worker_.join();
   lastResult_ = job_->LastResult();
-  AppendMessage(MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_,
-                               job_->LogPath()));
+  AppendMessage(
+      MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_, job_->LogPath()));
   if (lastResult_ == kUpgradeOk) progress_->SetValue(100);
   job_.reset();
   running_ = false;

@@ -19,8 +19,9 @@ CMyOpenDlg::CMyOpenDlg(wxWindow* parent, const std::string& startPath,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       previewDir_(previewDir) {
   const wxFileName start(wxString::FromUTF8(startPath));
-  files_ = new wxFileCtrl(this, kIdOpenFileList, start.GetPath(), start.GetFullName(),
-                          kOpenDialogFilter, wxFC_OPEN, wxDefaultPosition, FromDIP(wxSize(640, 320)));
+  files_ =
+      new wxFileCtrl(this, kIdOpenFileList, start.GetPath(), start.GetFullName(), kOpenDialogFilter,
+                     wxFC_OPEN, wxDefaultPosition, FromDIP(wxSize(640, 320)));
 
   auto* panels = new wxBoxSizer(wxHORIZONTAL);
   auto addPanel = [&](int id, const char* label) {

@@ -34,7 +34,7 @@ ProgressTick ProgressDisplay::Tick(int state, int part, int bytesSent, int dataL
       tick.stopButtonEnabled = 1;
       if (phase_ != kStateConnecting) {
         tick.progress = 0;
-        tick.append += MessageText(part_ > 0           ? Msg::NextBlockProbing
+        tick.append += MessageText(part_ > 0     ? Msg::NextBlockProbing
                                    : identified_ ? Msg::Probing
                                                  : Msg::ConnectAndProbe,
                                    chinese_);
@@ -46,9 +46,9 @@ ProgressTick ProgressDisplay::Tick(int state, int part, int bytesSent, int dataL
     case kStateSending:
       tick.stopButtonEnabled = 1;
       if (phase_ != kStateSending) tick.append += MessageText(Msg::SendingData, chinese_);
-      tick.progress = dataLength > 0 ? static_cast<int>(static_cast<long long>(bytesSent) * 100 /
-                                                        dataLength)
-                                     : 0;
+      tick.progress = dataLength > 0
+                          ? static_cast<int>(static_cast<long long>(bytesSent) * 100 / dataLength)
+                          : 0;
       if (tick.progress > 100) tick.progress = 100;
       break;
     case kStateDeviceBusy:

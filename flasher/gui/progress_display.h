@@ -7,8 +7,8 @@
 namespace flasher::gui {
 
 struct ProgressTick {
-  std::string append;         // text for the message panel; empty for none
-  int progress = -1;          // 0..100; -1 leaves the bar as it is
+  std::string append;          // text for the message panel; empty for none
+  int progress = -1;           // 0..100; -1 leaves the bar as it is
   int stopButtonEnabled = -1;  // 1 enable, 0 disable (the device programs its flash), -1 as is
 };
 
@@ -26,7 +26,7 @@ class ProgressDisplay {
   bool chinese_ = false;
   int partCount_ = 1;
   int part_ = 0;
-  int phase_ = -1;              // the state last shown for this part; -1 none yet
+  int phase_ = -1;  // the state last shown for this part; -1 none yet
   int ticks_ = 0;
 };
 

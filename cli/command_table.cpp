@@ -5,6 +5,7 @@
   X(probe)                     \
   X(send)                      \
   X(scan)                      \
+  X(scan)                      \
   X(monitor)                   \
   X(image)                     \
   X(read)                      \

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/auto_port.h"
+
 namespace cli {
 
 CliContext::CliContext(GlobalOptions options, std::vector<std::string> args)
@@ -21,6 +23,10 @@ bool CliContext::TakeFlag(const std::string& flag) {
 
 bool CliContext::OpenLink() {
   if (session_->Link().IsOpen()) return true;
+  if (options_.portAuto) {
+    if (!ResolveAutoPort(*this, &options_.settings)) return false;
+    options_.portAuto = false;  // found once; a later open uses it
+  }
   if (session_->Open(options_.settings)) return true;
   const auto& s = options_.settings;
   std::string why = s.useSerial ? "cannot open COM" + std::to_string(s.port) +

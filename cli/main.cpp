@@ -8,8 +8,8 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: velcon-cli [--port N | --usb] [--baud B] [--line 8N1] [--json] COMMAND ...\n"
-    "  --port N    the serial port COM<N> (default 2)\n"
+    "usage: velcon-cli [--port N|auto | --usb] [--baud B] [--line 8N1] [--json] COMMAND ...\n"
+    "  --port N    the serial port COM<N> (default 2); auto: scan for the device first\n"
     "  --usb       the USB data pipe instead of a serial port\n"
     "  --baud B    bits per second (default 9600)\n"
     "  --line 8N1  data bits 5..8, parity N/O/E/M/S, stop bits 1 or 2 (default 8N1)\n"

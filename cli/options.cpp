@@ -69,8 +69,10 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
     std::string value;
     if (arg == "--port") {
       if (!TakeValue(argv, &i, arg, &value, error)) return false;
-      if (!ParseInt(value, 1, 256, &options->settings.port)) {
-        *error = "--port takes a COM number from 1 to 256, not \"" + value + "\"";
+      if (value == "auto") {
+        options->portAuto = true;
+      } else if (!ParseInt(value, 1, 256, &options->settings.port)) {
+        *error = "--port takes a COM number from 1 to 256 or auto, not \"" + value + "\"";
         return false;
       }
       options->portGiven = true;
@@ -82,6 +84,7 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
         *error = "--baud takes a rate in bits per second, not \"" + value + "\"";
         return false;
       }
+      options->baudGiven = true;
     } else if (arg == "--line") {
       if (!TakeValue(argv, &i, arg, &value, error)) return false;
       if (!ParseLineFormat(value, &options->settings)) {
@@ -89,6 +92,7 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
                  value + "\"";
         return false;
       }
+      options->lineGiven = true;
     } else if (arg == "--json") {
       options->json = true;
     } else if (arg == "--help" || arg == "-h") {

@@ -11,11 +11,16 @@ namespace cli {
 struct GlobalOptions {
   devlink::SerialSettings settings;  // a new link's defaults unless given
   bool portGiven = false;
+  // "--port auto": the device commands scan for the device first (cli/auto_port.h).
+  bool portAuto = false;
+  // Given explicitly (a port scan searches what was not given).
+  bool baudGiven = false;
+  bool lineGiven = false;
   bool json = false;
   bool help = false;
 };
 
-// Parses "--port N | --usb", "--baud B", "--line 8N1" and "--json" up to the command name.
+// Parses "--port N|auto | --usb", "--baud B", "--line 8N1" and "--json" up to the command name.
 // *rest receives the command name and its arguments; --json is also taken from among them.
 // Returns false with *error set on a usage error.
 bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* options,

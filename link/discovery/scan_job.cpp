@@ -1,8 +1,31 @@
 #include "link/discovery/scan_job.h"
 
+#include <algorithm>
+
 #include "link/discovery/scan_values.h"
 
 namespace discovery {
+namespace {
+
+std::vector<int> Narrowed(const std::vector<int>& wanted, std::span<const int> full) {
+  std::vector<int> values;
+  for (int value : wanted) {
+    if (std::find(full.begin(), full.end(), value) != full.end() &&
+        std::find(values.begin(), values.end(), value) == values.end()) {
+      values.push_back(value);
+    }
+  }
+  if (values.empty()) values.assign(full.begin(), full.end());
+  return values;
+}
+
+void CountTries(ScanJob& job) {
+  job.totalTries = static_cast<int>(job.bauds.size() * job.dataBits.size() *
+                                    job.stopBits.size() * job.parities.size());
+  job.triesDone = 0;
+}
+
+}  // namespace
 
 void PrepareScanJob(ScanJob& job, int port, int baud, int dataBits, int stopBits, int parity) {
   job.port = port;
@@ -10,9 +33,16 @@ void PrepareScanJob(ScanJob& job, int port, int baud, int dataBits, int stopBits
   job.dataBits = ValuesToTry(dataBits, kDataBitsValues);
   job.stopBits = ValuesToTry(stopBits, kStopBitsValues);
   job.parities = ValuesToTry(parity, kParityValues);
-  job.totalTries = static_cast<int>(job.bauds.size() * job.dataBits.size() * job.stopBits.size() *
-                                    job.parities.size());
-  job.triesDone = 0;
+  CountTries(job);
+}
+
+void PrepareScanJob(ScanJob& job, int port, const ScanLists& lists) {
+  job.port = port;
+  job.bauds = Narrowed(lists.bauds, kBaudRates);
+  job.dataBits = Narrowed(lists.dataBits, kDataBitsValues);
+  job.stopBits = Narrowed(lists.stopBits, kStopBitsValues);
+  job.parities = Narrowed(lists.parities, kParityValues);
+  CountTries(job);
 }
 
 ScanTry TryAt(const ScanJob& job, int index) {

@@ -45,6 +45,16 @@ struct ScanJob {
 // Fills the value lists of a job for the requested values (kAuto: the full list) and its total.
 void PrepareScanJob(ScanJob& job, int port, int baud, int dataBits, int stopBits, int parity);
 
+// Value lists chosen by the caller, tried in their order. Values the full lists do not hold are
+// dropped; a list left empty searches the full list.
+struct ScanLists {
+  std::vector<int> bauds;
+  std::vector<int> dataBits;
+  std::vector<int> stopBits;
+  std::vector<int> parities;
+};
+void PrepareScanJob(ScanJob& job, int port, const ScanLists& lists);
+
 // Try number index (0 .. totalTries-1) of a job in the order the worker runs them: parity
 // outermost, then stop bits, data bits, and baud innermost.
 ScanTry TryAt(const ScanJob& job, int index);

@@ -30,14 +30,27 @@ void ScanTable::SetScanOwner(IScanOwner* owner) {
   owner_ = owner;
 }
 
-bool ScanTable::AddScanJob(int port, int baud, int dataBits, int stopBits, int parity) {
+bool ScanTable::CanQueue(int port) const {
   if (port < kFirstPort || port > kLastPort) return false;
   if (static_cast<int>(jobs_.size()) >= kMaxScanJobs) return false;
   for (const auto& job : jobs_) {
     if (job->port == port) return false;
   }
+  return true;
+}
+
+bool ScanTable::AddScanJob(int port, int baud, int dataBits, int stopBits, int parity) {
+  if (!CanQueue(port)) return false;
   auto job = std::make_unique<ScanJob>();
   PrepareScanJob(*job, port, baud, dataBits, stopBits, parity);
+  jobs_.push_back(std::move(job));
+  return true;
+}
+
+bool ScanTable::AddScanJob(int port, const ScanLists& lists) {
+  if (!CanQueue(port)) return false;
+  auto job = std::make_unique<ScanJob>();
+  PrepareScanJob(*job, port, lists);
   jobs_.push_back(std::move(job));
   return true;
 }

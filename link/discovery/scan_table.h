@@ -31,6 +31,8 @@ class ScanTable {
   // Queues a job; kAuto (-1) for a parameter searches its full list. false for a port outside
   // 1..256, a full table, or a port already queued.
   bool AddScanJob(int port, int baud, int dataBits, int stopBits, int parity);
+  // The same with value lists of the caller's choosing (a narrower search than Auto).
+  bool AddScanJob(int port, const ScanLists& lists);
   // Starts the first jobs on free slots and the poll timer. false without an owner, without jobs,
   // or when the owner cannot time the poll.
   bool StartScan();
@@ -64,6 +66,8 @@ class ScanTable {
   // Joins the worker of a job whose thread has ended. true when it had one.
   static bool ReapWorker(ScanJob& job);
   void MarkAllEnded();
+  // false when port cannot be queued.
+  bool CanQueue(int port) const;
 
   std::vector<std::unique_ptr<ScanJob>> jobs_;
   int started_ = 0;

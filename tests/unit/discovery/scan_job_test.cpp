@@ -66,4 +66,14 @@ TEST(ScanJob, FixedValuesNarrowTheSearch) {
   EXPECT_EQ(s.reserved, 0);
 }
 
+TEST(ScanJob, CallerListsKeepTheirOrderAndDropValuesNoLineUses) {
+  discovery::ScanJob job;
+  discovery::PrepareScanJob(job, 2, discovery::ScanLists{{9600, 12345, 9600, 115200}, {}, {2}, {0}});
+  EXPECT_EQ(job.bauds, (V{9600, 115200}));
+  EXPECT_EQ(job.dataBits, (V{8, 7, 6, 5}));
+  EXPECT_EQ(job.stopBits, V{2});
+  EXPECT_EQ(job.parities, V{0});
+  EXPECT_EQ(job.totalTries, 8);
+}
+
 }  // namespace

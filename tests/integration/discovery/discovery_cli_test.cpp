@@ -1,0 +1,94 @@
+// velcon-cli scan and --port auto against simulated scanners.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "integration/link/sim_process.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+CliRun RunCli(const std::string& args) {
+  const char* bin = std::getenv("VELCON_BIN_DIR");
+  const std::string command = std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
+  CliRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class ScanCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new PrivateComDir;
+    sims_ = new std::vector<std::unique_ptr<SimProcess>>;
+    auto start = [](int port, std::vector<std::string> extra) {
+      sims_->push_back(std::make_unique<SimProcess>());
+      return sims_->back()->StartOnPort(dir_->Path(), port, std::move(extra));
+    };
+    ok_ = start(1, {"--line", "9600,8,N,2"}) && start(2, {"--line", "115200,8,N,1"}) &&
+          start(3, {"--fault", "silent"});
+  }
+  static void TearDownTestSuite() {
+    delete sims_;
+    delete dir_;
+  }
+  void SetUp() override { ASSERT_TRUE(ok_) << "simulators did not start"; }
+
+  static inline PrivateComDir* dir_ = nullptr;
+  static inline std::vector<std::unique_ptr<SimProcess>>* sims_ = nullptr;
+  static inline bool ok_ = false;
+};
+
+TEST_F(ScanCommand, ListsEveryDeviceFoundWithItsLine) {
+  // Stop bits searched, the rest fixed: the 115200 device stays silent at 9600.
+  CliRun run = RunCli("scan --baud 9600 --data-bits 8 --parity N");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "COM1 9600 8N2\n");
+
+  run = RunCli("--json scan --port 2 --baud 115200 --data-bits 8 --parity N --stop-bits 1");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "{\"ok\":true,\"searched\":\"COM2\",\"devices\":[{\"port\":2,\"baud\":115200,"
+            "\"data_bits\":8,\"parity\":\"N\",\"stop_bits\":1}]}\n");
+}
+
+TEST_F(ScanCommand, NothingFoundExitsThreeAndBadValuesAreUsageErrors) {
+  CliRun run = RunCli("--json scan --port 3 --baud 115200 --data-bits 8 --parity N");
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.out.find("\"ok\":false"), std::string::npos) << run.out;
+  EXPECT_EQ(RunCli("scan --baud 12345").exitCode, 2);
+  EXPECT_EQ(RunCli("scan --parity X").exitCode, 2);
+  EXPECT_EQ(RunCli("scan --stop-bits").exitCode, 2);
+  EXPECT_EQ(RunCli("--usb scan").exitCode, 2);
+}
+
+// The first device in port order answering at the given line is the one used.
+TEST_F(ScanCommand, PortAutoFindsTheDeviceBeforeTheCommandRuns) {
+  CliRun run = RunCli("--port auto --baud 9600 --line 8N2 probe");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("COM1 9600 8N2"), std::string::npos) << run.out;
+
+  run = RunCli("--port auto --baud 115200 --line 8N1 probe");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("COM2 115200 8N1"), std::string::npos) << run.out;
+
+  EXPECT_EQ(RunCli("--port auto --baud 300 --line 8N1 probe").exitCode, 3);
+}
+
+}  // namespace

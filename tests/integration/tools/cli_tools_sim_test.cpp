@@ -1,0 +1,89 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "sim/picture.h"
+#include "sim_link.h"
+
+namespace tools {
+namespace {
+
+// velcon-cli monitor and image against the simulator.
+class CliToolsTest : public testing::SimLinkTest {
+ protected:
+  int RunCli(std::vector<std::string> args, int timeoutMs = 60000) {
+    const char* bin = std::getenv("VELCON_BIN_DIR");
+    args.insert(args.begin(), {"--port", "3", "--baud", "115200"});
+    platform::ChildProcess cli;
+    int error = 0;
+    if (!cli.Start(std::string(bin ? bin : ".") + "/velcon-cli", args, &error)) return -1;
+    if (!cli.Wait(timeoutMs)) {
+      cli.Kill();
+      return -2;
+    }
+    return cli.ExitCode();
+  }
+  std::string dir_ = platform::PrivateTempDir();
+};
+
+std::string RunShell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(CliToolsTest, ImageSavedAsRawAndAsABitmapThatDecodes) {
+  ASSERT_TRUE(StartSim({"--image-size", "640x480"}));
+  const std::string raw = dir_ + "/quarter.raw";
+  ASSERT_EQ(RunCli({"image", "--size", "640x480", "--ratio", "1:4", "--out", raw}), 0);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(platform::ReadWholeFile(raw, &file));
+  EXPECT_EQ(file.size(), 76820u);  // 320 x 240 + the 20-byte header
+
+  const std::string bmp = dir_ + "/sixteenth.bmp";
+  ASSERT_EQ(RunCli({"image", "--ratio", "1:16", "--out", bmp}), 0);
+  // ImageMagick decodes the bitmap to the very picture the device sent.
+  const std::string pgm = dir_ + "/sixteenth.pgm";
+  RunShell("convert '" + bmp + "' -depth 8 'pgm:" + pgm + "' 2>&1");
+  std::vector<uint8_t> decoded;
+  ASSERT_TRUE(platform::ReadWholeFile(pgm, &decoded));
+  const std::string header = "P5\n160 120\n255\n";
+  ASSERT_GT(decoded.size(), header.size());
+  EXPECT_EQ(std::string(decoded.begin(), decoded.begin() + header.size()), header);
+  EXPECT_EQ(std::vector<uint8_t>(decoded.begin() + header.size(), decoded.end()),
+            sim::CapturedPicture({640, 480}, 2));
+}
+
+TEST_F(CliToolsTest, UsageErrorsAndNoDevice) {
+  ASSERT_TRUE(StartSim({}));
+  EXPECT_EQ(RunCli({"image", "--out", dir_ + "/x.png"}), 2);
+  EXPECT_EQ(RunCli({"image", "--size", "800x600", "--out", dir_ + "/x.bmp"}), 2);
+  EXPECT_EQ(RunCli({"monitor", "--seconds", "zero"}), 2);
+  sim_.Command("fault silent");
+  EXPECT_EQ(RunCli({"image", "--out", dir_ + "/none.bmp"}), 1);
+  EXPECT_FALSE(platform::ReadWholeFile(dir_ + "/none.bmp", nullptr));
+}
+
+TEST_F(CliToolsTest, MonitorLogsTheScansRaw) {
+  ASSERT_TRUE(StartSim({"--scan-every", "300", "--scan-data", "CODE128:LOGGED-42"}));
+  const std::string log = dir_ + "/monitor.txt";
+  ASSERT_EQ(RunCli({"monitor", "--seconds", "2", "--log", log}), 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(log, &bytes));
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("LOGGED-42"), std::string::npos) << text;
+  EXPECT_EQ(text.find("============"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+}  // namespace
+}  // namespace tools

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "sim/picture.h"
 #include "sim_link.h"
+#include "tools/receive_monitor.h"
 
 namespace tools {
 namespace {
@@ -83,6 +84,31 @@ TEST_F(CliToolsTest, MonitorLogsTheScansRaw) {
   EXPECT_NE(text.find("LOGGED-42"), std::string::npos) << text;
   EXPECT_EQ(text.find("============"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+}  // namespace
+}  // namespace tools
+
+namespace tools {
+namespace {
+
+// A changed suffix and terminator, saved to the device, show in the scans the monitor sees.
+TEST_F(CliToolsTest, SavedSuffixAndTerminatorShowInTheMonitoredScan) {
+  ASSERT_TRUE(StartSim({}));
+  ASSERT_EQ(RunCli({"set", "suffix.user_enable=1", "suffix.user_text=SFX", "terminator.enable=1",
+                    "terminator.count=1", "terminator.first=59"}),
+            0);
+  ASSERT_TRUE(Open());
+  ReceiveMonitor monitor(session_.Transport());
+  ASSERT_EQ(sim_.Command("scan CODE128 DATA77"), "ok");
+  std::string burst;
+  ASSERT_TRUE(testing::Eventually([&] {
+    TickResult tick = monitor.Tick();
+    burst.append(tick.burst.begin(), tick.burst.end());
+    return !burst.empty() && tick.burst.empty();
+  }));
+  EXPECT_NE(burst.find("DATA77SFX;"), std::string::npos) << burst;
+  EXPECT_EQ(burst.substr(burst.size() - 1), ";");
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// velcon-cli read, set, write, params and defaults against scanner-sim: output and exit codes.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "integration/params/sim_fixture.h"
+#include "params/config_file.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+CliRun RunCli(const std::string& args) {
+  const char* bin = std::getenv("VELCON_BIN_DIR");
+  const std::string command =
+      std::string(bin ? bin : ".") + "/velcon-cli --port 3 " + args + " 2>&1";
+  CliRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class CliParams : public params_test::SimFixture {
+ protected:
+  std::string File(const char* name) const { return (dir_ / name).string(); }
+};
+
+TEST_F(CliParams, ReadPrintsOneFlatJsonObjectAndKeepsAFile) {
+  ASSERT_TRUE(StartSim({"--firmware", "FW-CLI-7", "--esn", "ESN-CLI"}));
+  CliRun run = RunCli("--json read --out " + File("config"));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.out.find('{'), 0u) << run.out;
+  EXPECT_EQ(run.out.find('{', 1), std::string::npos) << "one flat object";
+  EXPECT_TRUE(Has(run.out, "\"device.firmware_version\":\"FW-CLI-7\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\"device.esn\":\"ESN-CLI\""));
+  EXPECT_TRUE(Has(run.out, "\"code128.max_len\":"));
+  EXPECT_EQ(std::filesystem::file_size(File("config")), params::kConfigFileSize);
+
+  run = RunCli("read");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Has(run.out, "device.firmware_version = \"FW-CLI-7\"")) << run.out;
+}
+
+TEST_F(CliParams, SetChangesTheDeviceAndRefusesBadInputBeforeSending) {
+  ASSERT_TRUE(StartSim());
+  CliRun run = RunCli("set code128.max_len=61 code39.enable=1");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "Save Successfully!"));
+  run = RunCli("--json read");
+  EXPECT_TRUE(Has(run.out, "\"code128.max_len\":61,")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\"code39.enable\":1,"));
+  run = RunCli("set code128.max_len=61");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Has(run.out, "No Change!")) << run.out;
+
+  const size_t before = Record().size();
+  for (const char* bad :
+       {"set code128.colour=1", "set code128.max_len=1000", "set device.serial_number=SN1",
+        "set code128.max_len", "set isbt128.enable=1", "set", "defaults reboot"}) {
+    run = RunCli(bad);
+    EXPECT_EQ(run.exitCode, 2) << bad << ": " << run.out;
+  }
+  EXPECT_EQ(Record().size(), before) << "nothing sent for a usage error";
+
+  run = RunCli("set --factory-data device.serial_number=SN-CLI-1");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(Recorded("7E 00 00 08 7E 5A 71 4D 66 67 55 7E", 1).size(), 1u) << "unlock token";
+  run = RunCli("--json read");
+  EXPECT_TRUE(Has(run.out, "\"device.serial_number\":\"SN-CLI-1\"")) << run.out;
+}
+
+TEST_F(CliParams, RefusedAndUnansweredSavesFail) {
+  ASSERT_TRUE(StartSim({"--fault", "nak"}));
+  CliRun run = RunCli("--json set code128.max_len=62");
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_TRUE(Has(run.out, "Save Failed!"));
+  EXPECT_TRUE(Has(run.out, "\"ok\":false"));
+  ASSERT_EQ(sim_.Command("fault silent"), "ok");
+  EXPECT_EQ(RunCli("read").exitCode, 3);
+  EXPECT_EQ(RunCli("set code128.max_len=62").exitCode, 3);
+}
+
+TEST_F(CliParams, WriteSendsWhatTheFileChanges) {
+  ASSERT_TRUE(StartSim());
+  ASSERT_EQ(RunCli("set code128.max_len=50").exitCode, 0);
+  ASSERT_EQ(RunCli("read --out " + File("config")).exitCode, 0);
+  ASSERT_EQ(RunCli("set code128.max_len=70 qr.enable=0").exitCode, 0);
+  CliRun run = RunCli("write " + File("config"));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  run = RunCli("--json read");
+  EXPECT_TRUE(Has(run.out, "\"code128.max_len\":50,")) << run.out;
+
+  std::ofstream(File("short"), std::ios::binary) << "1.00.00.001\x07";
+  const size_t before = Record().size();
+  run = RunCli("write " + File("short"));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(Has(run.out, "1127 bytes")) << run.out;
+  EXPECT_EQ(RunCli("write " + File("missing")).exitCode, 2);
+  EXPECT_EQ(Record().size(), before);
+}
+
+TEST_F(CliParams, ParamsListsEveryNameAndDefaultsSendTheirCommand) {
+  CliRun run = RunCli("--json params");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Has(run.out,
+                  "{\"name\":\"code128.max_len\",\"block\":179,\"slot\":5,"
+                  "\"kind\":\"number\",\"range\":\"0..999\",\"written\":true}"))
+      << run.out;
+  run = RunCli("params");
+  EXPECT_TRUE(Has(run.out, "interface.baud"));
+
+  ASSERT_TRUE(StartSim());
+  run = RunCli("defaults factory");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Has(run.out, "Load factory's default config must reconnect the device!"));
+  EXPECT_EQ(Recorded("qxt0001000;", 1).size(), 1u);
+  EXPECT_EQ(RunCli("defaults save-user").exitCode, 0);
+  EXPECT_EQ(Recorded("qxt0001150;", 1).size(), 1u);
+}
+
+}  // namespace

@@ -150,7 +150,8 @@ void CBurnwellDlg::CreateControls() {
   const int border = FromDIP(10);
   top->Add(choices, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
   top->Add(deviceInfoLabel_, 0, wxLEFT | wxRIGHT | wxTOP, border);
-  top->Add(deviceInfo_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border / 2);
+  top->AddSpacer(border / 2);
+  top->Add(deviceInfo_, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
   top->Add(file, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
   top->Add(messages_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
   top->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);

@@ -1,17 +1,18 @@
 #include "burnwell_gui_support.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+
+#include "platform/process.h"
 
 namespace burnwelltest {
 namespace {
@@ -70,18 +71,24 @@ void Screenshot(wxWindow* window, const std::string& name) {
   window->Raise();
   window->Refresh();
   window->Update();
-  // Let the paints of every child reach the screen before reading it back.
-  int rounds = 0;
-  PumpUntil([&] { return ++rounds > 5; }, 1000);
+  // Let the paints of every child reach the screen before reading it back: GTK draws on its
+  // frame clock, a few frames after the change.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
+  // GTK 3 cannot read the screen back through a device context; ImageMagick reads the X
+  // server's pixels of the window's rectangle instead.
   const wxRect rect = window->GetScreenRect();
-  wxBitmap bitmap(rect.width, rect.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                           std::to_string(rect.x) + "+" + std::to_string(rect.y);
+  const std::string file = (std::filesystem::path(dir) / (name + ".png")).string();
+  platform::ChildProcess import;
+  int error = 0;
+  if (!import.Start("/usr/bin/import", {"-window", "root", "-crop", crop, "+repage", file},
+                    &error) ||
+      !import.Wait(20000)) {
+    std::fprintf(stderr, "screenshot %s not saved (import: %d)\n", name.c_str(), error);
+    import.Kill();
   }
-  bitmap.SaveFile(wxString::FromUTF8((std::filesystem::path(dir) / (name + ".png")).string()),
-                  wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace burnwelltest

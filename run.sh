@@ -79,7 +79,42 @@ talk_to_simulator() {
   show velcon-cli --port 3 send --pack 3G
 }
 
+# ./run.sh burnwell: Burnwell against a simulated TK5182 engine on COM3, with a demo application
+# image to flash. The transfer log and what the engine received are shown afterwards.
+run_burnwell() {
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "Burnwell needs an X display (DISPLAY is not set)" >&2
+    return 1
+  fi
+  run_dir=$(mktemp -d "${TMPDIR:-/tmp}/burnwell-run.XXXXXX")
+  export VELCON_COM_DIR=$run_dir/com XDG_STATE_HOME=$run_dir/state
+  mkdir -p "$VELCON_COM_DIR" "$run_dir/received"
+  "$build/bin/scanner-sim" --link "$VELCON_COM_DIR/com3" --engine TK5182 \
+    --boot-out "$run_dir/received" >"$run_dir/sim-com3.log" 2>&1 &
+  sim_pids+=($!)
+  if ! wait_for_path "$VELCON_COM_DIR/com3" "${sim_pids[-1]}"; then
+    echo "scanner-sim did not start on COM3:" >&2
+    cat "$run_dir/sim-com3.log" >&2
+    return 1
+  fi
+  # An application image of the packet-upgrade engines begins with "UEXE".
+  { printf 'UEXE'; head -c 65532 /dev/urandom; } >"$run_dir/demo-app.ue"
+  echo "A simulated TK5182 engine is on COM3. In Burnwell choose COM3, load"
+  echo "  $run_dir/demo-app.ue"
+  echo "with ' >>> ' and press FLASH."
+  "$build/bin/Burnwell" || true
+  echo "--- the transfer log"
+  cat "$XDG_STATE_HOME/Burnwell/UpgradeLog.log" 2>/dev/null || echo "(no upgrade was run)"
+  echo
+  echo "--- what the engine received"
+  ls -l "$run_dir/received"
+}
+
 trap stop_simulator EXIT
 build_all
+if [ "${1:-}" = burnwell ]; then
+  run_burnwell
+  exit
+fi
 start_simulator 3
 talk_to_simulator

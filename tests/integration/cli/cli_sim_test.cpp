@@ -86,6 +86,12 @@ TEST_F(CliWithSim, SendRawAndFramed) {
   EXPECT_NE(run.out.find("\"answer\":\"21\""), std::string::npos) << run.out;
 }
 
+TEST_F(CliWithSim, ProbeOverTheDataPipe) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}, dir_.SocketPath()));
+  EXPECT_EQ(RunCli("--usb probe").exitCode, 0);
+}
+
 TEST_F(CliWithSim, SendWithoutAnAnswerFails) {
   SimProcess sim;
   ASSERT_TRUE(sim.StartOnPort(dir_.Path(), 3, {"--fault", "silent"}));

@@ -208,3 +208,21 @@ TEST_F(LinkWithSim, ImageUploadCutShortIsPartialWithProgressBelowOne) {
     }
   }
 }
+
+TEST_F(LinkWithSim, PipeHangUpDropsTheHandleAndANewOpenWorks) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath(), "--fault", "hangup:3"}, dir_.SocketPath()));
+  devlink::SerialSettings s;
+  s.useSerial = 0;
+  s.useDataPipe = 1;
+  devlink::CDeviceSession session;
+  ASSERT_EQ(session.Open(s), 1);
+  const auto query = devlink::BuildQueryFrame("G");
+  ASSERT_EQ(session.Transport().WriteBytes(query.data(), static_cast<int>(query.size()), 0), 7);
+  uint8_t answer[64];
+  EXPECT_LE(session.Transport().ReadExact(answer, sizeof answer, 2000, 0), 3);
+  EXPECT_EQ(session.Transport().Handshake(0), 0);
+  EXPECT_FALSE(session.Pipe().IsOpen());  // the gone pipe was dropped
+  EXPECT_TRUE(ReopenWithin(session, s, 5000));
+  EXPECT_EQ(session.Kind(), devlink::kLinkUsbDataPipe);
+}

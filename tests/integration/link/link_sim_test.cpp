@@ -26,12 +26,13 @@ class LinkWithSim : public ::testing::Test {
 
 // Opens the port again until it works: after a hang-up the simulator may need a moment to offer
 // its pseudo-terminal again.
-bool ReopenWithin(devlink::CDeviceSession& session, const devlink::SerialSettings& s, int ms) {
+bool ReopenWithin(SimProcess& sim, devlink::CDeviceSession& session,
+                  const devlink::SerialSettings& s, int ms) {
   const uint64_t until = platform::MonotonicMs() + static_cast<uint64_t>(ms);
   do {
     session.Close();
     if (session.Open(s) && session.Transport().Handshake(0)) return true;
-  } while (platform::MonotonicMs() < until);
+  } while (!sim.WaitEnded(20) && platform::MonotonicMs() < until);
   return false;
 }
 
@@ -181,7 +182,7 @@ TEST_F(LinkWithSim, HangUpMidExchangeReturnsShortAndTheNextOpenWorks) {
   const int got = session.Transport().ReadExact(answer, sizeof answer, 2000, 0);
   EXPECT_LE(got, 3);
   EXPECT_EQ(session.Transport().Handshake(0), 0);
-  EXPECT_TRUE(ReopenWithin(session, Serial(3), 5000));
+  EXPECT_TRUE(ReopenWithin(sim, session, Serial(3), 5000));
 }
 
 TEST_F(LinkWithSim, ImageUploadCutShortIsPartialWithProgressBelowOne) {
@@ -223,6 +224,6 @@ TEST_F(LinkWithSim, PipeHangUpDropsTheHandleAndANewOpenWorks) {
   EXPECT_LE(session.Transport().ReadExact(answer, sizeof answer, 2000, 0), 3);
   EXPECT_EQ(session.Transport().Handshake(0), 0);
   EXPECT_FALSE(session.Pipe().IsOpen());  // the gone pipe was dropped
-  EXPECT_TRUE(ReopenWithin(session, s, 5000));
+  EXPECT_TRUE(ReopenWithin(sim, session, s, 5000));
   EXPECT_EQ(session.Kind(), devlink::kLinkUsbDataPipe);
 }

@@ -46,6 +46,9 @@ class SimProcess {
     args.insert(args.end(), extra.begin(), extra.end());
     return Start(args, link);
   }
+  // Waits up to ms for the simulator to end (true when it has): a bounded pause between tries
+  // that ends early if the simulator dies.
+  bool WaitEnded(int ms) { return process_.Wait(ms); }
   void Stop() {
     if (process_.Running()) {
       process_.Kill();

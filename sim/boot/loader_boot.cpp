@@ -52,6 +52,8 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
       } else if (byte == '?') {
         Reply(out, '*');
         echoed_ = 0;
+        address_ = 0;
+        frames_ = 0;
         step_ = Step::kEcho;
       }
       return;

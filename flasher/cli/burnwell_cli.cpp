@@ -193,6 +193,23 @@ int RunFlash(const CliOptions& o, std::string engine) {
   request.kernel = o.kernel;
   request.firmwarePath = o.file;
 
+  // A file that cannot be flashed is refused before the device is touched.
+  {
+    KitTrailer trailer;
+    const std::string checkDir = DefaultUnpackDir();
+    const int parsed = ParseKit(o.file, &trailer, checkDir);
+    RemoveUnpackedFiles(checkDir, trailer);
+    const bool unpackFailed = parsed == kKitNotAKit && trailer.HasMagic();
+    if (parsed == kKitUnreadable || parsed == kKitCrcMismatch || unpackFailed ||
+        (parsed == kKitNotAKit && trailer.EntrySize(0) == 0)) {
+      const std::string why = parsed == kKitCrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
+                              : unpackFailed            ? MessageText(Msg::KitUnpackFailed, chinese)
+                                                        : "cannot read " + o.file + "\n";
+      std::fprintf(stderr, "burnwell-cli: %s", Lines(why).c_str());
+      return kExitUsage;
+    }
+  }
+
   // Like the window: find the device first; one that runs its application is asked to enter
   // its boot loader before a loader or packet upgrade.
   const DeviceFound device = FindDevice(o.port);

@@ -5,6 +5,7 @@
 
 #include "common/translate.h"
 #include "link/discovery/scan_values.h"
+#include "link/port_list.h"
 
 namespace discovery {
 namespace {
@@ -32,6 +33,18 @@ int StopBitsChoiceCount() {
 }
 int ParityChoiceCount() {
   return static_cast<int>(kParityNames.size());
+}
+
+std::vector<PortChoice> TestedPortChoices() {
+  devlink::CPortList list;
+  list.EnumerateAndTest();
+  std::vector<PortChoice> ports;
+  for (int i = 0; i < list.PortCount(); ++i) {
+    PortChoice port;
+    port.number = list.GetPort(i, &port.name);
+    ports.push_back(port);
+  }
+  return ports;
 }
 
 ChoiceLists BuildChoiceLists(const std::vector<PortChoice>& ports) {

@@ -36,6 +36,9 @@ struct ChoiceLists {
   std::vector<std::string> parities;
 };
 
+// The serial ports that open now (CPortList::EnumerateAndTest), as the port list shows them.
+std::vector<PortChoice> TestedPortChoices();
+
 // The lists' texts, translated, for the given tested ports.
 ChoiceLists BuildChoiceLists(const std::vector<PortChoice>& ports);
 

@@ -11,7 +11,7 @@
 #include "link/discovery/blocking_scan_owner.h"
 #include "link/discovery/device_select_model.h"
 #include "link/discovery/scan_table.h"
-#include "link/port_list.h"
+#include "link/discovery/session_connect.h"
 #include "platform/clock.h"
 #include "platform/port_registry.h"
 #include "platform/serial_device.h"
@@ -103,14 +103,7 @@ TEST_F(DiscoveryWithSims, EveryDeviceIsFoundOnceAtItsOwnSettingsInTableOrder) {
 }
 
 TEST_F(DiscoveryWithSims, FixedBaudWithPortAutoSearchesEveryTestedPortAtThatBaud) {
-  devlink::CPortList ports;
-  ports.EnumerateAndTest();
-  std::vector<discovery::PortChoice> tested;
-  for (int i = 0; i < ports.PortCount(); ++i) {
-    std::string name;
-    const int number = ports.GetPort(i, &name);
-    tested.push_back({number, name});
-  }
+  const std::vector<discovery::PortChoice> tested = discovery::TestedPortChoices();
   // The held port drops out of the tested list.
   ASSERT_EQ(tested.size(), 4u);
 
@@ -149,6 +142,71 @@ TEST_F(DiscoveryWithSims, CancellingARunningScanEndsEveryWorkerWithinThreeSecond
   EXPECT_EQ(table_.RunningWorkers(), 0);
   EXPECT_TRUE(table_.ScanFinished());
   EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+// Chooses fixed settings, as the dialog does when the user presses OK, or cancels.
+class FixedSelector : public devlink::ISettingsSelector {
+ public:
+  explicit FixedSelector(const SerialSettings* choice) : choice_(choice) {}
+  bool SelectSettings(SerialSettings* settings) override {
+    ++shown;
+    if (choice_ == nullptr) return false;
+    *settings = *choice_;
+    return true;
+  }
+  int shown = 0;
+
+ private:
+  const SerialSettings* choice_;
+};
+
+TEST_F(DiscoveryWithSims, ConnectSetsTheLinkKindAndHandsTheLineToTheInterfaceBlock) {
+  struct Case {
+    int port;
+    int baud;
+    int stopBits;
+    devlink::LinkKind kind;
+  };
+  for (const Case& c : {Case{kSlowPort, 9600, 2, devlink::kLinkRs232},
+                        Case{kAnyRatePort, 38400, 1, devlink::kLinkUsbComEmulation}}) {
+    devlink::CDeviceSession session;
+    const SerialSettings choice{1, 0, c.port, c.baud, 8, c.stopBits, 0, 0};
+    FixedSelector selector(&choice);
+    std::vector<discovery::InterfaceLinkFields> written;
+    auto toBlock = [&](const discovery::InterfaceLinkFields& f) { written.push_back(f); };
+    ASSERT_EQ(discovery::ConnectSession(session, selector, toBlock), 1);
+    EXPECT_EQ(session.Kind(), c.kind);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].linkKind, c.kind);
+    EXPECT_TRUE(written[0].hasSerialLine);
+    EXPECT_EQ(written[0].baud, c.baud);
+    EXPECT_EQ(written[0].dataBits, 8);
+    EXPECT_EQ(written[0].parity, 0);
+    EXPECT_EQ(written[0].stopBits, c.stopBits);
+
+    // Connected already: nothing is shown and nothing changes.
+    EXPECT_EQ(discovery::ConnectSession(session, selector, toBlock), 0);
+    EXPECT_EQ(selector.shown, 1);
+    EXPECT_EQ(written.size(), 1u);
+  }
+}
+
+TEST_F(DiscoveryWithSims, CancelledOrFailedConnectLeavesTheSessionUnconnected) {
+  devlink::CDeviceSession session;
+  FixedSelector cancelled(nullptr);
+  int writes = 0;
+  auto toBlock = [&](const discovery::InterfaceLinkFields&) { ++writes; };
+  EXPECT_EQ(discovery::ConnectSession(session, cancelled, toBlock), 0);
+  const SerialSettings held{1, 0, kHeldPort, 9600, 8, 1, 0, 0};
+  FixedSelector heldPort(&held);
+  EXPECT_EQ(discovery::ConnectSession(session, heldPort, toBlock), 0);
+  EXPECT_EQ(writes, 0);
+  EXPECT_FALSE(session.Link().IsOpen());
+  EXPECT_EQ(session.Kind(), devlink::kLinkNotConnected);
+  // The selector is not left attached: a plain open does not show it again.
+  EXPECT_EQ(heldPort.shown, 1);
+  EXPECT_EQ(session.Open(SerialSettings{1, 0, kSlowPort, 9600, 8, 2, 0, 0}), 1);
+  EXPECT_EQ(heldPort.shown, 1);
 }
 
 }  // namespace

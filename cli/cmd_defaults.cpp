@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "common/translate.h"
+#include "link/answer_frame.h"
 #include "link/io_log.h"
 #include "params/product_commands.h"
 
@@ -36,6 +37,9 @@ int RunDefaults(cli::CliContext& context) {
     return context.Fail(cli::kExitNoDevice, "no device answers");
   if (!params::SendProductCommand(context.Transport(), choice->command))
     return context.Fail(cli::kExitDeviceFailed, "the command could not be written");
+  // The command has no answer; what the device says while it takes the command is swallowed
+  // before the port closes, so the port is not closed under the bytes on their way.
+  devlink::DrainReceiver(context.Transport(), devlink::CLinkLock::kNoToken);
 
   const char* notice = params::ProductCommandNotice(choice->command);
   const std::string sent = params::ProductCommandText(choice->command);

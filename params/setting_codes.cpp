@@ -162,7 +162,7 @@ bool AppendSettingCodes(const ParamDef& def, const ParameterStore& s, std::strin
       return true;
     case Rule::CodeIdEntry: {
       const int i = CodeIdIndex(def);
-      char code[16];
+      char code[24];
       if (i < 32)
         std::snprintf(code, sizeof code, "0004%02d0", i);
       else
@@ -184,7 +184,7 @@ bool AppendSettingCodes(const ParamDef& def, const ParameterStore& s, std::strin
       for (int k = 0; k < 32; ++k) {
         const uint32_t bit = 1u << k;
         if ((v & bit) == (old & bit)) continue;
-        char code[16];
+        char code[24];
         std::snprintf(code, sizeof code, "%s=0x%02X;", (v & bit) ? "0405170" : "0405160",
                       2 * k + 2);
         out += code;

@@ -5,7 +5,6 @@
   X(probe)                     \
   X(send)                      \
   X(scan)                      \
-  X(scan)                      \
   X(monitor)                   \
   X(image)                     \
   X(read)                      \

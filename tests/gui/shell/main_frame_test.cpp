@@ -1,0 +1,313 @@
+// The main frame driven in-process against scanner-sim on COM3: connect through the Device
+// Selection dialog, the read with its progress, the tree, the Products page, save, the
+// default-load reconnect and the failures.
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/gauge.h>
+#include <wx/treectrl.h>
+
+#include "forms/config_form_view.h"
+#include "forms/param_overall.h"
+#include "gui/support/gui_test.h"
+#include "shell/device_select_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/prog_status_bar.h"
+#include "shell/velcon_session.h"
+#include "support/sim_process.h"
+
+namespace {
+
+using Dlg = shell::CDeviceSelectDlg;
+using forms::CParamOverall;
+
+// The real session, counting the reads it is asked to start.
+class CountingSession : public shell::CVelconSession {
+ public:
+  CountingSession() : CVelconSession(0) {}
+  bool StartRead(int scope) override {
+    ++reads[static_cast<size_t>(scope + 1)];
+    return CVelconSession::StartRead(scope);
+  }
+  bool SendProductCommand(forms::ProductCommand command) override {
+    commands.push_back(command);
+    return CVelconSession::SendProductCommand(command);
+  }
+  int ReadsOf(int scope) const { return reads[static_cast<size_t>(scope + 1)]; }
+  std::array<int, 21> reads{};
+  std::vector<forms::ProductCommand> commands;
+};
+
+// A selector without a window: always the same settings.
+class FixedSelector : public devlink::ISettingsSelector {
+ public:
+  explicit FixedSelector(devlink::SerialSettings settings) : settings_(settings) {}
+  bool SelectSettings(devlink::SerialSettings* settings) override {
+    *settings = settings_;
+    return true;
+  }
+
+ private:
+  devlink::SerialSettings settings_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The dialog's settings page with COM3 at 115200 8N1 (the list holds Auto, then COM3).
+void ChooseCom3(wxDialog* dialog) {
+  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
+  guitest::Choose(dialog, Dlg::kListPort, 1);
+  guitest::Choose(dialog, Dlg::kListBaud, 1);
+  guitest::Click(dialog, Dlg::kButtonOk);
+}
+
+class MainFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    comDir_ = work_.Path() + "/com";
+    record_ = work_.Path() + "/record.txt";
+    ::mkdir(comDir_.c_str(), 0700);
+    ::setenv("VELCON_COM_DIR", comDir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (frame_) {
+      frame_->Destroy();
+      guitest::PumpPending();
+    }
+    ::unsetenv("VELCON_COM_DIR");
+  }
+
+  void StartSim(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--link", comDir_ + "/com3", "--record", record_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(sim_.Start(args));
+  }
+
+  void MakeFrame(forms::ViewHooks hooks = {}) {
+    session_ = new CountingSession;
+    frame_ =
+        new shell::CMainFrame(std::unique_ptr<forms::IConfigSession>(session_), std::move(hooks));
+    frame_->SetSize(1000, 700);
+    frame_->Show();
+    guitest::PumpPending();
+  }
+
+  forms::CConfigFormView* View() { return frame_->View(); }
+
+  std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (const auto& record : View()->Nodes()) titles.push_back(record.title.utf8_string());
+    return titles;
+  }
+
+  int IndexOf(const std::string& title) {
+    const auto titles = Titles();
+    for (size_t i = 0; i < titles.size(); ++i)
+      if (titles[i] == title) return static_cast<int>(i);
+    return -1;
+  }
+
+  std::string ShownTitle() {
+    forms::COVChildFormView* page = View()->ShownPage();
+    return page ? page->PageTitle().utf8_string() : std::string();
+  }
+
+  void Select(const std::string& title) {
+    const int index = IndexOf(title);
+    ASSERT_GE(index, 0) << title;
+    View()->Tree()->SelectItem(View()->Nodes()[static_cast<size_t>(index)].item);
+    guitest::PumpPending();
+  }
+
+  // Connect with the dialog scripted by `script`, and wait for the read to end.
+  bool ConnectWith(std::function<void(wxDialog*)> script) {
+    guitest::WhenModal(std::move(script));
+    frame_->OnConnect();
+    return guitest::PumpUntil([this] { return !View()->Reading(); }, 20000) && View()->Connected();
+  }
+
+  guitest::ScopedWorkDir work_;
+  std::string comDir_;
+  std::string record_;
+  testsupport::SimProcess sim_;
+  CountingSession* session_ = nullptr;
+  shell::CMainFrame* frame_ = nullptr;
+  guitest::MessageRecorder messages_;
+};
+
+TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
+  StartSim();
+  MakeFrame();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Imager", "Scanner I/O"}));
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
+  EXPECT_FALSE(frame_->CommandEnabled(shell::kCmdSaveToDevice));
+
+  guitest::WhenModal(ChooseCom3);
+  frame_->OnConnect();
+  // The read runs on the worker; the window shows the progress group meanwhile.
+  if (View()->Reading()) {
+    EXPECT_TRUE(guitest::Find<wxGauge>(View(), forms::kIdReadProgress)->IsShown());
+    EXPECT_FALSE(frame_->CommandEnabled(shell::kCmdConnect));
+  }
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Reading(); }, 20000));
+  ASSERT_TRUE(View()->Connected())
+      << (messages_.Messages().empty() ? std::string()
+                                       : messages_.Messages()[0].text.utf8_string());
+  EXPECT_EQ(Titles(),
+            (std::vector<std::string>{"Configuration", "Products", "Connect method", "Working Mode",
+                                      "1D Code", "128 Family", "25 Family", "EAN/UPC/Bookland",
+                                      "Code39/Code93/Codabar/CodeZ", "RSS/Code11/MSI/Plessey",
+                                      "Composite Code", "2D Code", "OCR", "Data Formats", "Prefix",
+                                      "Suffix", "Stop Suffix", "Imager", "Scanner I/O"}));
+  EXPECT_EQ(ShownTitle(), "Products");
+  EXPECT_FALSE(guitest::Find<wxGauge>(View(), forms::kIdReadProgress)->IsShown());
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdSaveToDevice));
+  EXPECT_FALSE(frame_->CommandEnabled(shell::kCmdConnect));
+  EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection),
+            "Connect Method: USB Com Port Emulation");
+  // The connection is remembered for the next start.
+  EXPECT_EQ(ReadFile("sysConf.txt"), "3;115200;8;1;0;:0;");
+  EXPECT_NE(ReadFile(record_).find("?"), std::string::npos);
+  guitest::Screenshot(frame_, "connected-products");
+
+  frame_->OnDisconnect();
+  EXPECT_FALSE(View()->Connected());
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
+  EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection), "");
+}
+
+TEST_F(MainFrameTest, TreeSelectionDescendsAndSectionsAreReadOnce) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  EXPECT_EQ(session_->ReadsOf(forms::kReadAll), 1);
+
+  Select("1D Code");
+  EXPECT_EQ(ShownTitle(), "128 Family");
+  Select("Data Formats");
+  EXPECT_EQ(ShownTitle(), "Prefix");
+
+  Select("25 Family");
+  EXPECT_EQ(ShownTitle(), "25 Family");
+  View()->Tree()->Collapse(View()->Nodes()[static_cast<size_t>(IndexOf("1D Code"))].item);
+  EXPECT_TRUE(guitest::PumpUntil([this] { return ShownTitle() == "Composite Code"; }, 5000))
+      << ShownTitle();
+
+  for (const char* title : {"Working Mode", "2D Code", "OCR", "Imager", "Suffix"}) {
+    Select(title);
+    Select(title);
+  }
+  // "Prefix" was visited above already.
+  for (int index : {forms::kNodeWorkingMode, forms::kNode2D, forms::kNodeOcr, forms::kNodePrefix,
+                    forms::kNodeImager}) {
+    EXPECT_EQ(session_->ReadsOf(index), 1) << index;
+    EXPECT_TRUE(View()->SectionLoaded(index));
+  }
+  EXPECT_EQ(session_->ReadsOf(15), 0);  // "Suffix" never reads
+  EXPECT_EQ(frame_->ProgressStatusBar()->ProgressShown(), false);
+}
+
+TEST_F(MainFrameTest, AnEditOnTheProductsPageIsMarkedAndSaved) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  auto* flag = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckProgrammingInfo);
+  ASSERT_NE(flag, nullptr);
+  guitest::SetCheck(products, CParamOverall::kCheckProgrammingInfo, !flag->GetValue());
+  guitest::Screenshot(frame_, "products-page");
+  Select("Connect method");
+  EXPECT_EQ(View()->Nodes()[forms::kNodeProducts].title, "Produces*");
+
+  const size_t before = ReadFile(record_).size();
+  frame_->OnSaveToDevice();
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  EXPECT_TRUE(messages_.Shown("Save Successfully!")) << messages_.Messages().size();
+  EXPECT_EQ(View()->Nodes()[forms::kNodeProducts].title, "Produces");
+  EXPECT_NE(ReadFile(record_).substr(before).find("QXT"), std::string::npos);
+}
+
+TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  guitest::Click(products, CParamOverall::kButtonClose);
+  EXPECT_TRUE(guitest::PumpUntil(
+      [this] { return ReadFile(record_).find("qxt0006000;") != std::string::npos; }, 5000));
+  session_->commands.clear();
+  guitest::WhenModal(ChooseCom3);
+  guitest::Click(products, CParamOverall::kButtonLoadFactoryDefault);
+  EXPECT_TRUE(messages_.Shown("Load factory's default config must reconnect the device!"));
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Reading(); }, 20000));
+  EXPECT_TRUE(View()->Connected());
+  EXPECT_EQ(session_->ReadsOf(forms::kReadAll), 2);
+  EXPECT_EQ(ShownTitle(), "Products");
+  EXPECT_EQ(session_->commands,
+            std::vector<forms::ProductCommand>{forms::ProductCommand::kLoadFactoryDefault});
+}
+
+TEST_F(MainFrameTest, AutoSearchFindsTheDevice) {
+  StartSim();
+  MakeFrame();
+  wxDialog* seen = nullptr;
+  ASSERT_TRUE(ConnectWith([&seen](wxDialog* dialog) {
+    seen = dialog;
+    guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
+    guitest::Choose(dialog, Dlg::kListPort, 0);  // Auto
+    EXPECT_EQ(guitest::Find<wxChoice>(dialog, Dlg::kListBaud)->GetSelection(), 0);
+    guitest::Click(dialog, Dlg::kButtonOk);
+    auto* found = guitest::Find<wxChoice>(dialog, Dlg::kListFound);
+    EXPECT_TRUE(guitest::PumpUntil([found] { return found->IsEnabled(); }, 30000));
+    EXPECT_EQ(found->GetStringSelection(), "COM3");
+    guitest::Screenshot(dialog, "device-search");
+    guitest::Click(dialog, Dlg::kButtonOk);
+  }));
+  EXPECT_NE(seen, nullptr);
+}
+
+TEST_F(MainFrameTest, FailuresAreReportedAndLeaveTheFrameDisconnected) {
+  StartSim({"--fault", "silent"});
+  forms::ViewHooks hooks;
+  devlink::SerialSettings settings;
+  settings.useSerial = 1;
+  settings.useDataPipe = 0;
+  settings.port = 3;
+  settings.baud = 115200;
+  hooks.makeSelector = [&settings](wxWindow*) { return std::make_unique<FixedSelector>(settings); };
+  MakeFrame(hooks);
+
+  frame_->OnConnect();  // COM3 opens, the device stays silent
+  EXPECT_TRUE(messages_.Shown("Reading parameters failed!"));
+  EXPECT_FALSE(View()->Connected());
+  EXPECT_FALSE(session_->IsOpen());
+
+  settings.port = 9;  // no such port
+  messages_.Clear();
+  frame_->OnConnect();
+  EXPECT_TRUE(messages_.Shown("Connecting device failed!"));
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
+
+  // The flasher is looked for beside the program; without it, the system's code 2.
+  messages_.Clear();
+  frame_->SetFlasherPath(work_.Path() + "/Burnwell");
+  frame_->OnFlashFirmware();
+  ASSERT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_EQ(messages_.Messages()[0].text, "CreatePorcess errCode=2");
+  EXPECT_EQ(messages_.Messages()[0].caption, "Err Code:");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "gui/support/gui_test.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/radiobut.h>
+#include <wx/toplevel.h>
+
+#include "forms/message_box.h"
+
+namespace guitest {
+namespace {
+
+std::deque<std::function<void(wxDialog*)>> g_modalScripts;
+
+wxDialog* ActiveModalDialog() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) return dialog;
+  return nullptr;
+}
+
+// Starts the next script when a modal dialog is up and the loop has gone idle.
+class ModalScriptFilter : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_IDLE || g_modalScripts.empty() || running_) return Event_Skip;
+    wxDialog* dialog = ActiveModalDialog();
+    if (!dialog || dialog == lastDialog_) return Event_Skip;
+    auto script = std::move(g_modalScripts.front());
+    g_modalScripts.pop_front();
+    lastDialog_ = dialog;
+    running_ = true;
+    dialog->CallAfter([this, dialog, script] {
+      script(dialog);
+      running_ = false;
+    });
+    return Event_Skip;
+  }
+  void Forget(wxDialog* dialog) {
+    if (lastDialog_ == dialog) lastDialog_ = nullptr;
+  }
+
+ private:
+  bool running_ = false;
+  wxDialog* lastDialog_ = nullptr;
+};
+
+ModalScriptFilter* Filter() {
+  static ModalScriptFilter* filter = [] {
+    auto* f = new ModalScriptFilter;
+    wxEvtHandler::AddFilter(f);
+    return f;
+  }();
+  return filter;
+}
+
+void SendCommand(wxWindow* control, wxEventType type, int intValue) {
+  wxCommandEvent event(type, control->GetId());
+  event.SetEventObject(control);
+  event.SetInt(intValue);
+  control->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) return done();
+    // Blocks in the toolkit for at most 20 ms when nothing is pending.
+    if (loop->DispatchTimeout(20) == -1) loop->ProcessIdle();
+    wxTheApp->ProcessPendingEvents();
+    loop->ProcessIdle();
+  }
+  return true;
+}
+
+void PumpPending() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (!loop) return;
+  for (int i = 0; i < 50 && loop->Pending(); ++i) loop->Dispatch();
+  wxTheApp->ProcessPendingEvents();
+  loop->ProcessIdle();
+}
+
+void WhenModal(std::function<void(wxDialog*)> script) {
+  Filter();
+  g_modalScripts.push_back([script = std::move(script)](wxDialog* dialog) {
+    script(dialog);
+    Filter()->Forget(dialog);
+  });
+}
+
+bool ModalScriptsPending() {
+  return !g_modalScripts.empty();
+}
+
+MessageRecorder::MessageRecorder() {
+  forms::SetMessageBoxHandler(
+      [this](const wxString& text, const wxString& caption, long, wxWindow*) {
+        messages_.push_back({text, caption});
+        return wxOK;
+      });
+  forms::SetFileDialogHandler([this](wxWindow*, bool) { return chosenFile_; });
+}
+
+MessageRecorder::~MessageRecorder() {
+  forms::SetMessageBoxHandler({});
+  forms::SetFileDialogHandler({});
+}
+
+bool MessageRecorder::Shown(const wxString& text) const {
+  for (const auto& message : messages_)
+    if (message.text == text) return true;
+  return false;
+}
+
+void Click(wxWindow* root, int id) {
+  if (auto* button = Find<wxButton>(root, id)) SendCommand(button, wxEVT_BUTTON, 0);
+}
+
+void SetCheck(wxWindow* root, int id, bool value) {
+  if (auto* box = Find<wxCheckBox>(root, id)) {
+    box->SetValue(value);
+    SendCommand(box, wxEVT_CHECKBOX, value ? 1 : 0);
+  }
+}
+
+void ChooseRadio(wxWindow* root, int id) {
+  if (auto* radio = Find<wxRadioButton>(root, id)) {
+    radio->SetValue(true);
+    SendCommand(radio, wxEVT_RADIOBUTTON, 1);
+  }
+}
+
+void Choose(wxWindow* root, int id, int index) {
+  if (auto* choice = Find<wxChoice>(root, id)) {
+    choice->SetSelection(index);
+    SendCommand(choice, wxEVT_CHOICE, index);
+  }
+}
+
+void Type(wxTextCtrl* edit, const std::string& text) {
+  for (char c : text) {
+    edit->SetInsertionPointEnd();
+    edit->WriteText(wxString(c));
+  }
+}
+
+void Screenshot(wxWindow* window, const std::string& name) {
+  const char* dir = std::getenv("VELCON_SCREENSHOTS");
+  if (!dir || !*dir || !window) return;
+  window->Raise();
+  window->Update();
+  PumpPending();
+  const wxRect rect = window->GetScreenRect();
+  wxBitmap bitmap(rect.width, rect.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  std::filesystem::create_directories(dir);
+  bitmap.SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+std::string BinDir() {
+  const char* dir = std::getenv("VELCON_BIN_DIR");
+  return dir && *dir ? dir : ".";
+}
+
+ScopedWorkDir::ScopedWorkDir() : previous_(wxGetCwd()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velcon-gui-XXXXXX").string();
+  if (char* made = mkdtemp(pattern.data())) path_ = made;
+  wxSetWorkingDirectory(wxString::FromUTF8(path_));
+}
+
+ScopedWorkDir::~ScopedWorkDir() {
+  wxSetWorkingDirectory(previous_);
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace guitest

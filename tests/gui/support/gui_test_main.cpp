@@ -1,0 +1,49 @@
+// The main of every in-process GUI test: the wxApp is up before the first test and an event
+// loop is active for the whole run. A wx error message fails the running test instead of
+// opening a dialog.
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+class TestLog : public wxLog {
+ protected:
+  void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+    std::fprintf(stderr, "wx: %s\n", static_cast<const char*>(text.utf8_str()));
+    if (level <= wxLOG_Error) ADD_FAILURE() << "wx error: " << text.utf8_string();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
+    return 1;
+  }
+  wxTheApp->CallOnInit();
+  delete wxLog::SetActiveTarget(new TestLog);
+  wxInitAllImageHandlers();
+  int result = 0;
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -14,6 +14,7 @@ constexpr const char* kSynopsis =
     "  --baud B    bits per second (default 9600)\n"
     "  --line 8N1  data bits 5..8, parity N/O/E/M/S, stop bits 1 or 2 (default 8N1)\n"
     "  --json      print results as one JSON object per line\n"
+    "  --factory-data  saves may write the serial number and manufacture date\n"
     "exit codes: 0 done, 1 the device refused or failed, 2 usage error, 3 no link or no device\n"
     "commands:\n";
 

@@ -63,6 +63,7 @@ std::string DescribeSettings(const devlink::SerialSettings& s) {
 bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* options,
                         std::vector<std::string>* rest, std::string* error) {
   bool usb = false;
+  bool factoryData = false;
   size_t i = 0;
   for (; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
@@ -95,6 +96,8 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
       options->lineGiven = true;
     } else if (arg == "--json") {
       options->json = true;
+    } else if (arg == "--factory-data") {
+      factoryData = true;  // handed to the command, whose saves may then write it
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg.rfind("--", 0) == 0) {
@@ -120,6 +123,7 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
       rest->push_back(argv[i]);
     }
   }
+  if (factoryData && !rest->empty()) rest->insert(rest->begin() + 1, "--factory-data");
   return true;
 }
 

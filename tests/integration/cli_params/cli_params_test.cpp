@@ -80,7 +80,7 @@ TEST_F(CliParams, SetChangesTheDeviceAndRefusesBadInputBeforeSending) {
   }
   EXPECT_EQ(Record().size(), before) << "nothing sent for a usage error";
 
-  run = RunCli("set --factory-data device.serial_number=SN-CLI-1");
+  run = RunCli("--factory-data set device.serial_number=SN-CLI-1");
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(Recorded("7E 00 00 08 7E 5A 71 4D 66 67 55 7E", 1).size(), 1u) << "unlock token";
   run = RunCli("--json read");

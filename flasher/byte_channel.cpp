@@ -87,9 +87,11 @@ int ByteChannel::Read(uint8_t* buffer, int n) {
     if (got < 0) lost_ = true;
     return got > 0 ? got : 0;
   }
-  const int got = serial_.Read(buffer, n);
-  // Readable but nothing read: the other end has hung up.
-  if (got == 0 && platform::WaitForInput(serial_.Descriptor(), 0)) lost_ = true;
+  int got = serial_.Read(buffer, n);
+  if (got > 0 || !platform::WaitForInput(serial_.Descriptor(), 0)) return got;
+  // Input arrived just now, or the line hung up: a second read tells them apart.
+  got = serial_.Read(buffer, n);
+  if (got == 0) lost_ = true;
   return got;
 }
 

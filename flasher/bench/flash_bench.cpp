@@ -1,1 +1,154 @@
-int main() { return 0; }
+// Flash throughput against scanner-sim: a 1 MiB part with the packet protocol at 115200 baud with
+// the line paced (1024-byte frames), and with the bulk protocol over the data pipe. Reports bytes
+// per second of the sending phase beside the line rate, and Burnwell's own CPU time.
+//
+//   flash_bench [SIZE_BYTES]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flasher/byte_channel.h"
+#include "flasher/flash_job.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+using flasher::FlashJob;
+using flasher::FlashRequest;
+
+namespace {
+
+struct Measured {
+  int result = 0;
+  double seconds = 0;         // the sending phase: parameters and data frames
+  double bytesPerSecond = 0;  // over the data frames only, from the first acknowledged frame
+  double cpuSeconds = 0;
+};
+
+bool StartSim(platform::ChildProcess* sim, const std::vector<std::string>& args,
+              const fs::path& ready) {
+  int error = 0;
+  if (!sim->Start(platform::ExecutableDir() + "/scanner-sim", args, &error)) return false;
+  const uint64_t until = platform::MonotonicMs() + 10000;
+  while (!fs::exists(ready)) {
+    if (!sim->Running() || platform::MonotonicMs() > until) return false;
+    sim->Wait(10);
+  }
+  return true;
+}
+
+// Runs the job and times its sending phase (state 1 until state 2).
+Measured Time(FlashJob& job, size_t size) {
+  Measured m;
+  const uint64_t cpuStart = platform::ProcessCpuMicros();
+  std::thread worker([&] { m.result = job.Run(); });
+  uint64_t sendStart = 0, sendEnd = 0, firstFrameAt = 0;
+  int firstFrameBytes = 0;
+  while (sendEnd == 0) {
+    const int state = job.State();
+    const uint64_t now = platform::MonotonicMs();
+    if (state == flasher::kStateSending && sendStart == 0) sendStart = now;
+    if (state == flasher::kStateSending && firstFrameAt == 0 && job.BytesSent() > 0) {
+      firstFrameAt = now;
+      firstFrameBytes = job.BytesSent();
+    }
+    if (state >= flasher::kStateDeviceBusy && job.DataLength() > 0) sendEnd = now;
+    if (job.LastResult() < 0 && job.State() == flasher::kStateFinished) break;
+    platform::SleepMs(5);
+  }
+  worker.join();
+  m.cpuSeconds = static_cast<double>(platform::ProcessCpuMicros() - cpuStart) / 1e6;
+  if (sendEnd > sendStart && sendStart != 0)
+    m.seconds = static_cast<double>(sendEnd - sendStart) / 1000.0;
+  if (sendEnd > firstFrameAt && firstFrameAt != 0) {
+    m.bytesPerSecond = static_cast<double>(size - static_cast<size_t>(firstFrameBytes)) /
+                       (static_cast<double>(sendEnd - firstFrameAt) / 1000.0);
+  }
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t size = argc > 1 ? static_cast<size_t>(std::strtoul(argv[1], nullptr, 10)) : 1u << 20;
+  const fs::path dir = platform::PrivateTempDir();
+  fs::create_directories(dir / "com");
+  ::setenv("VELCON_COM_DIR", (dir / "com").c_str(), 1);
+  ::setenv("XPIPE_SOCKET", (dir / "xpipe.sock").c_str(), 1);
+
+  std::vector<char> image(size);
+  uint32_t x = 12345;
+  for (auto& b : image) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<char>(x >> 24);
+  }
+  image[0] = 'U', image[1] = 'E', image[2] = 'X', image[3] = 'E';
+  const std::string file = (dir / "image.bin").string();
+  std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(size));
+
+  FlashRequest request;
+  request.firmwarePath = file;
+  request.logPath = (dir / "UpgradeLog.log").string();
+  request.unpackDir = (dir / "vKit").string();
+
+  constexpr int kBaud = 115200;
+  std::printf("Flashing %zu bytes\n", size);
+  {
+    platform::ChildProcess sim;
+    if (!StartSim(&sim,
+                  {"--link", (dir / "com" / "com3").string(), "--engine", "TK5182", "--boot-start",
+                   "boot", "--pace", "--boot-pace"},
+                  dir / "com" / "com3")) {
+      std::fprintf(stderr, "flash_bench: cannot start scanner-sim\n");
+      return 1;
+    }
+    FlashJob job;
+    request.port = 3;
+    request.engine = "TK5182";
+    job.Prepare(request);
+    const Measured m = Time(job, size);
+    const double line = kBaud / 10.0;
+    std::printf(
+        "packet, 1024-byte frames, %d baud paced: result %d, %.1f s, %.0f bytes/s = %.1f %% "
+        "of the line rate (%.0f bytes/s), Burnwell CPU %.2f s\n",
+        kBaud, m.result, m.seconds, m.bytesPerSecond, 100.0 * m.bytesPerSecond / line, line,
+        m.cpuSeconds);
+    sim.Kill();
+    sim.Wait(5000);
+  }
+  {
+    platform::ChildProcess sim;
+    if (!StartSim(&sim, {"--xpipe", (dir / "xpipe.sock").string(), "--engine", "TK3705"},
+                  dir / "xpipe.sock")) {
+      std::fprintf(stderr, "flash_bench: cannot start scanner-sim on the pipe\n");
+      return 1;
+    }
+    FlashJob job;
+    request.port = 0;
+    request.engine = "TK3705";
+    image[0] = 0x1F, image[1] = static_cast<char>(0x8B), image[2] = 0x08, image[3] = 0x00;
+    std::ofstream(file, std::ios::binary).write(image.data(), static_cast<std::streamsize>(size));
+    job.Prepare(request);
+    const Measured m = Time(job, size);
+    // Burnwell times the data frames itself and logs "Speed: N bytes/s".
+    std::ifstream log(request.logPath);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("Speed: ");
+    const long speed =
+        at == std::string::npos ? 0 : std::strtol(text.c_str() + at + 7, nullptr, 10);
+    std::printf(
+        "bulk over the data pipe, 4000-byte frames: result %d, sending phase %.2f s "
+        "(with the device's stage pauses), data frames %ld bytes/s, Burnwell CPU %.2f s\n",
+        m.result, m.seconds, speed, m.cpuSeconds);
+    sim.Kill();
+    sim.Wait(5000);
+  }
+  flasher::ResetDataPipe();
+  platform::RemovePrivateTempDir();
+  return 0;
+}

@@ -57,10 +57,13 @@ void PacketBoot::OnBytes(const uint8_t* data, size_t count, const LineState& lin
 void PacketBoot::OnCommandByte(uint8_t byte, ByteSink& out) {
   if (packet_.empty()) {
     // Outside a packet: the baud-rate handshake and late probes.
-    if (byte == 0x02)
+    if (byte == 0x02) {
       packet_.push_back(byte);
-    else if (byte == '%')
+    } else if (byte == '%') {
       Reply(out, '%');
+    } else if (byte == '?' && IsFreshProbe()) {
+      AnswerProbe(out);
+    }
     return;
   }
   packet_.push_back(byte);

@@ -1,5 +1,7 @@
 // velcon-cli read: the whole configuration (general read and every page read), printed as
 // name = value lines, one flat JSON object with --json, or kept as a configuration file.
+#include <cstdio>
+
 #include "cli/command.h"
 #include "common/translate.h"
 #include "link/io_log.h"
@@ -39,6 +41,12 @@ int RunRead(cli::CliContext& context) {
   if (!read.done || read.accepted == 0)
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
 
+  if (!read.unanswered.empty()) {
+    // Their parameters are shown as 0; say which, so a script can tell.
+    std::string list;
+    for (const std::string& q : read.unanswered) list += " " + q;
+    std::fprintf(stderr, "velcon-cli: no usable answer to%s\n", list.c_str());
+  }
   if (!outPath.empty()) {
     const params::FileResult saved = params::SaveConfigFile(outPath, store);
     if (!saved.ok) return context.Fail(cli::kExitDeviceFailed, saved.message);

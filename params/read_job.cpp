@@ -28,6 +28,7 @@ void Add(ReadResult& total, const ReadResult& part) {
   total.accepted += part.accepted;
   total.bytesSent += part.bytesSent;
   total.bytesReceived += part.bytesReceived;
+  total.unanswered.insert(total.unanswered.end(), part.unanswered.begin(), part.unanswered.end());
 }
 
 }  // namespace
@@ -73,6 +74,10 @@ ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transp
       result.bytesReceived += static_cast<uint64_t>(area.frameLength);
       if (DecodeAnswer(store, queries[i], area.payload(), area.payloadLength(), codeIdReload))
         ++result.accepted;
+      else
+        result.unanswered.push_back(queries[i]);
+    } else {
+      result.unanswered.push_back(queries[i]);
     }
     if (control.aborted()) {
       result.aborted = true;

@@ -4,6 +4,8 @@
 // decoded into the current copies, and the section's parameters are then snapshotted.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "link/command_transport.h"
 #include "link/io_log.h"
@@ -20,6 +22,7 @@ struct ReadResult {
   int accepted = 0;  // answers received and decoded
   uint64_t bytesSent = 0;
   uint64_t bytesReceived = 0;
+  std::vector<std::string> unanswered;  // queries with no usable answer, or a rejected one
 };
 
 // Reads one section (store.readSection and store.codeIdReloadMode as set by the caller). Holds

@@ -25,7 +25,9 @@ class ParamsWithSim : public SimFixture {
     ASSERT_NE(session, nullptr) << "no device at " << baud;
     const ReadResult read = RunFullRead(*session, store, log_.get());
     ASSERT_TRUE(read.done);
-    EXPECT_EQ(read.accepted, read.queries) << "every query answered and accepted";
+    std::string unanswered;
+    for (const std::string& q : read.unanswered) unanswered += q + " ";
+    EXPECT_EQ(read.accepted, read.queries) << "no usable answer to " << unanswered;
   }
   SaveResult Save(ParameterStore& store, bool factoryData = false) {
     auto session = Connect();

@@ -162,6 +162,22 @@ TEST_F(ParamsWithSim, InterfaceChangeClosesTheLinkAndMovesTheDevice) {
   EXPECT_EQ(device.Get(*FindParam("code39.enable")), store.Get(*FindParam("code39.enable")));
 }
 
+TEST_F(ParamsWithSim, LineFormatChangesRoundTrip) {
+  ASSERT_TRUE(StartSim());  // answers at any line settings
+  ParameterStore store;
+  ReadFresh(store);
+  Set(store, "interface.data_bits", store.Get(*FindParam("interface.data_bits")) == 7 ? "8" : "7");
+  Set(store, "interface.parity", store.Get(*FindParam("interface.parity")) == 2 ? "1" : "2");
+  Set(store, "interface.stop_bits", store.Get(*FindParam("interface.stop_bits")) == 2 ? "1" : "2");
+  const SaveResult saved = Save(store);
+  EXPECT_TRUE(saved.interfaceChanged);
+  EXPECT_TRUE(saved.accepted);
+  ParameterStore device;
+  ReadFresh(device);
+  for (const char* name : {"interface.data_bits", "interface.parity", "interface.stop_bits"})
+    EXPECT_EQ(device.Get(*FindParam(name)), store.Get(*FindParam(name))) << name;
+}
+
 TEST_F(ParamsWithSim, CodeIdReloadRestoresTheDefaultTable) {
   ASSERT_TRUE(StartSim());
   ParameterStore store;

@@ -276,15 +276,18 @@ void CConfigFormView::OnExpandCollapse(wxTreeEvent& event) {
 }
 
 void CConfigFormView::ReadSection(int index) {
-  if (!session_->StartRead(index)) return;
+  if (session_->StartRead(index)) WaitForWorker(true);
+}
+
+void CConfigFormView::WaitForWorker(bool showProgress) {
   wxWindow* main = MainWindow();
-  // The user waits for the section, but the window keeps painting and the clock keeps going.
+  // The user waits, but the window keeps painting and the clock keeps going.
   wxWindowDisabler noInput;
   for (int step = 0; !session_->WaitWorker(kSectionReadPollMs); ++step) {
-    SendReadProgress(main, std::min(step * 2, 100));
+    if (showProgress) SendReadProgress(main, std::min(step * 2, 100));
     wxYield();
   }
-  SendReadProgress(main, 0);
+  if (showProgress) SendReadProgress(main, 0);
 }
 
 void CConfigFormView::OnSelChanged(wxTreeEvent& event) {

@@ -77,6 +77,8 @@ class CConfigFormView : public COVChainFormView {
   void DisconnectCommand();
   void SaveCommand();
 
+  // Waits for the session's worker without taking input, keeping the window painted.
+  void WaitForWorker(bool showProgress);
   void BuildNavigationTable();
   const std::vector<NodeRecord>& Nodes() const { return nodes_; }
   wxTreeCtrl* Tree() const { return tree_; }

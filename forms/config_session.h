@@ -66,6 +66,10 @@ class IConfigSession {
   // The stand-alone commands of the "Products" page: one write each, no answer is read.
   virtual bool SendProductCommand(ProductCommand command) = 0;
 
+  // Swallows, on the worker, what the device sends while it takes a command that has no
+  // answer, so that closing the link right after never cuts the command off.
+  virtual bool StartSettle() = 0;
+
   // The configuration file on the PC. The message is the English text to show.
   virtual bool SaveConfigFile(const std::string& path, std::string* message) = 0;
   virtual bool LoadConfigFile(const std::string& path, std::string* message) = 0;

@@ -6,8 +6,10 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/gbsizer.h>
 #include <wx/intl.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -36,6 +38,7 @@ CLeafForm::CLeafForm(const char* title, PageTable table)
 void CLeafForm::OnInitialUpdate() {
   if (initialised_) return;
   BuildControls();
+  ArrangeControls();
   std::vector<int> ids;
   for (const auto& spec : table_) ids.push_back(spec.id);
   groups_.AddGroup(this, ids, kPageGroup);
@@ -87,6 +90,17 @@ void CLeafForm::BuildControls() {
       case ControlKind::kButton:
         control = new wxButton(this, spec.id, caption);
         break;
+      case ControlKind::kChoice:
+      case ControlKind::kListBox: {
+        wxArrayString entries;
+        for (const char* item : spec.items) entries.Add(wxString::FromUTF8(item));
+        if (spec.kind == ControlKind::kChoice)
+          control = new wxChoice(this, spec.id, wxDefaultPosition, wxDefaultSize, entries);
+        else
+          control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 110), entries,
+                                  wxLB_MULTIPLE | wxLB_NEEDED_SB);
+        break;
+      }
       case ControlKind::kMultiLine:
         control = new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxSize(260, 90),
                                  wxTE_MULTILINE | wxTE_READONLY);
@@ -109,6 +123,7 @@ void CLeafForm::BuildControls() {
       }
     }
     if (spec.tooltip) control->SetToolTip(Tr(spec.tooltip));
+    if (spec.disabled) control->Disable();
     const int flags =
         spec.kind == ControlKind::kLabel ? int{wxALIGN_CENTER_VERTICAL} : int{wxEXPAND};
     gridOf(spec.box)->Add(control, wxGBPosition(spec.row, spec.column), wxGBSpan(1, spec.span),
@@ -227,6 +242,20 @@ void CLeafForm::LoadControls() {
       case ControlKind::kDecimal:
         static_cast<CValueEdit*>(control)->SetUnsigned(value);
         break;
+      case ControlKind::kChoice: {
+        auto* list = static_cast<wxChoice*>(control);
+        if (value < list->GetCount()) list->SetSelection(static_cast<int>(value));
+        break;
+      }
+      case ControlKind::kListBox: {
+        auto* list = static_cast<wxListBox*>(control);
+        for (unsigned k = 0; k < list->GetCount() && k < 32; ++k)
+          if (((value >> k) & 1u) != 0)
+            list->SetSelection(static_cast<int>(k));
+          else
+            list->Deselect(static_cast<int>(k));
+        break;
+      }
       case ControlKind::kText:
       case ControlKind::kHex:
         static_cast<CValueEdit*>(control)->SetBytes(
@@ -254,8 +283,27 @@ void CLeafForm::StoreControls() {
           StoreSlot(block, spec.bind.slot, spec.bind.value);
         break;
       case ControlKind::kDecimal:
-        StoreSlot(block, spec.bind.slot, static_cast<CValueEdit*>(control)->GetUnsigned());
+        // A value the field cannot show (read from the device above the field's maximum) is
+        // kept: the field never held it, so it must not overwrite it.
+        if (block[spec.bind.slot] <= spec.maximum)
+          StoreSlot(block, spec.bind.slot, static_cast<CValueEdit*>(control)->GetUnsigned());
         break;
+      case ControlKind::kChoice: {
+        const int selected = static_cast<wxChoice*>(control)->GetSelection();
+        if (selected != wxNOT_FOUND)
+          StoreSlot(block, spec.bind.slot, static_cast<uint32_t>(selected));
+        break;
+      }
+      case ControlKind::kListBox: {
+        auto* list = static_cast<wxListBox*>(control);
+        // Only a complete list describes the whole set.
+        uint32_t set = 0;
+        if (list->GetCount() == 32)
+          for (unsigned k = 0; k < 32; ++k)
+            if (list->IsSelected(static_cast<int>(k))) set |= 1u << k;
+        StoreSlot(block, spec.bind.slot, set);
+        break;
+      }
       case ControlKind::kText:
       case ControlKind::kHex: {
         const int bytes = spec.bind.slotCount * 4;

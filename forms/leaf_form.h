@@ -36,6 +36,9 @@ class CLeafForm : public COVChildFormView {
   virtual void StoreControls();
   // Enables the controls that depend on check boxes.
   virtual void UpdateEnables() {}
+  // Runs once the table's controls are placed, before they are registered as the page group:
+  // a page that moves controls to places of its own does it here.
+  virtual void ArrangeControls() {}
   // Tree titles while changes are pending and after a commit.
   virtual wxString ChangedTitle() const;
   virtual wxString PlainTitle() const;

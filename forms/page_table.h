@@ -15,6 +15,8 @@ enum class ControlKind {
   kText,       // CValueEdit, text of at most limit bytes; bound: slots holding the text
   kHex,        // CValueEdit, hex bytes
   kMultiLine,  // read-only multi-line text
+  kChoice,     // drop-down list of `items`; bound: the slot is the selected index
+  kListBox,    // multiple-selection list of `items`; bound: bit k of the slot = entry k selected
 };
 
 // Where a control's value lives: a slot range of a parameter block. block 0: not bound.
@@ -42,6 +44,8 @@ struct ControlSpec {
   int limit = 0;                   // text and hex edits (bytes)
   bool firstOfGroup = false;       // radios
   bool readOnly = false;
+  bool disabled = false;           // created disabled: the setting has no code of its own
+  std::vector<const char*> items;  // lists: entries shown as they are (not translated)
 };
 
 using PageTable = std::vector<ControlSpec>;

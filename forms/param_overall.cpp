@@ -258,9 +258,11 @@ void CParamOverall::OnDeviceCommand(wxCommandEvent& event) {
   }
   device->SendProductCommand(command);
   if (!reconnectNotice) return;
+  CConfigFormView* view = CConfigFormView::Instance();
+  if (view && device->StartSettle()) view->WaitForWorker(false);
   ShowMessage(wxGetTranslation(reconnectNotice), wxString(), wxOK, wxGetTopLevelParent(this));
   // The view outlives its pages; the reconnect rebuilds the tree and re-enters the pages.
-  if (CConfigFormView* view = CConfigFormView::Instance()) {
+  if (view) {
     view->DisconnectCommand();
     view->ConnectCommand();
   }

@@ -1,5 +1,6 @@
 #include "shell/velcon_session.h"
 
+#include "link/answer_frame.h"
 #include "link/discovery/session_connect.h"
 #include "link/discovery/sys_conf.h"
 #include "params/catalogue.h"
@@ -162,6 +163,13 @@ uint32_t* CVelconSession::Block(int blockId, int* slotCount) {
 bool CVelconSession::SendProductCommand(forms::ProductCommand command) {
   if (!IsOpen()) return false;
   return params::SendProductCommand(session_.Transport(), ToParams(command));
+}
+
+bool CVelconSession::StartSettle() {
+  if (!IsOpen()) return false;
+  return session_.StartJob([](devlink::WorkerContext& worker) {
+    devlink::DrainReceiver(worker.Transport(), devlink::CLinkLock::kNoToken);
+  });
 }
 
 bool CVelconSession::SaveConfigFile(const std::string& path, std::string* message) {

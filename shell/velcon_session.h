@@ -33,6 +33,7 @@ class CVelconSession : public forms::IConfigSession {
 
   uint32_t* Block(int blockId, int* slotCount) override;
   bool SendProductCommand(forms::ProductCommand command) override;
+  bool StartSettle() override;
   bool SaveConfigFile(const std::string& path, std::string* message) override;
   bool LoadConfigFile(const std::string& path, std::string* message) override;
   bool FactoryDataMode() const override;

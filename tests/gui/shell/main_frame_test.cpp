@@ -258,6 +258,7 @@ TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {
   EXPECT_EQ(ShownTitle(), "Products");
   EXPECT_EQ(session_->commands,
             std::vector<forms::ProductCommand>{forms::ProductCommand::kLoadFactoryDefault});
+  EXPECT_NE(ReadFile(record_).find("qxt0001000;"), std::string::npos) << ReadFile(record_);
 }
 
 TEST_F(MainFrameTest, AutoSearchFindsTheDevice) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, starts a simulated scanner on COM3 and talks to it with velcon-cli.
+# Builds everything, starts a simulated scanner on COM3 and on the data pipe, and opens Velcon
+# beside it; without an X display it talks to the scanner with velcon-cli instead.
 # VELCON_BUILD_DIR chooses another build folder (default ./build).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -110,6 +111,16 @@ run_burnwell() {
   ls -l "$run_dir/received"
 }
 
+# Velcon beside the simulated scanner. It runs in $build/velcon-run, so that its "./sysConf.txt"
+# (the last connection and the language) and "./IO.Log" are kept from one run to the next.
+run_velcon() {
+  local work=$build/velcon-run
+  mkdir -p "$work"
+  echo "Velcon is starting. Press Connect: the scanner is on COM3 (or choose USB for the data"
+  echo "pipe), or let the Auto search find it. Close the window to end."
+  (cd "$work" && "$build/bin/Velcon") || echo "Velcon ended with status $?" >&2
+}
+
 trap stop_simulator EXIT
 build_all
 if [ "${1:-}" = burnwell ]; then
@@ -117,4 +128,13 @@ if [ "${1:-}" = burnwell ]; then
   exit
 fi
 start_simulator 3
-talk_to_simulator
+if [ -n "${DISPLAY:-}" ] && [ -x "$build/bin/Velcon" ]; then
+  run_velcon
+else
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "No X display (DISPLAY is not set): showing velcon-cli instead of the Velcon window."
+  else
+    echo "Velcon was not built (no wxWidgets): showing velcon-cli instead."
+  fi
+  talk_to_simulator
+fi

@@ -141,6 +141,19 @@ TEST_F(ParamsWithSim, RefusedSaveChangesNothingAndIsRepeated) {
   EXPECT_EQ(device.Get(*FindParam("code128.max_len")), store.Get(*FindParam("code128.max_len")));
 }
 
+TEST_F(ParamsWithSim, LateAcknowledgementIsStillAccepted) {
+  ASSERT_TRUE(StartSim());
+  ParameterStore store;
+  ReadFresh(store);
+  Set(store, "code93.enable", store.Get(*FindParam("code93.enable")) ? "0" : "1");
+  auto session = Connect();
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(sim_.Command("fault delay:4000"), "ok");
+  const SaveResult saved = RunSave(*session, store, log_.get(), SaveOptions{});
+  EXPECT_EQ(saved.messages, std::vector<std::string>{msg::kSaveSuccessfully});
+  EXPECT_FALSE(store.AnyChanged());
+}
+
 TEST_F(ParamsWithSim, InterfaceChangeClosesTheLinkAndMovesTheDevice) {
   ASSERT_TRUE(StartSim({"--line", "9600,8,N,1"}));
   ParameterStore store;

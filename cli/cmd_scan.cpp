@@ -1,5 +1,6 @@
 // velcon-cli scan: searches serial ports for scanners with the Device Selection's scan engine,
 // and resolves "--port auto" for the device commands.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,7 +20,6 @@ using discovery::kAuto;
 constexpr const char* kUsage =
     "scan [--port N|auto] [--baud B|auto] [--data-bits N|auto] [--parity N|O|E|auto] "
     "[--stop-bits 1|2|auto]";
-constexpr char kParityLetters[] = "NOEMS";  // index = parity code
 
 // What to search: kAuto for every value of a parameter, every tested port for the port.
 struct ScanWanted {
@@ -58,8 +58,9 @@ std::string ScannedBauds() {
 
 bool ParseParity(const std::string& text, int* parity) {
   if (text.size() != 1) return false;
-  for (int code = 0; kParityLetters[code] != '\0'; ++code) {
-    if (kParityLetters[code] == text[0] || kParityLetters[code] == text[0] - 'a' + 'A') {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  for (int code = 0; cli::kParityLetters[code] != '\0'; ++code) {
+    if (cli::kParityLetters[code] == letter) {
       *parity = code;
       return true;
     }
@@ -182,7 +183,7 @@ std::vector<devlink::SerialSettings> Scan(const std::vector<int>& ports, const S
 }
 
 std::string ParityLetter(int parity) {
-  return std::string(1, parity >= 0 && parity <= 4 ? kParityLetters[parity] : '?');
+  return std::string(1, parity >= 0 && parity <= 4 ? cli::kParityLetters[parity] : '?');
 }
 
 std::string DeviceJson(const devlink::SerialSettings& s) {

@@ -6,7 +6,6 @@
 namespace cli {
 namespace {
 
-constexpr char kParityLetters[] = "NOEMS";  // index = parity code
 constexpr int kMinBaud = 50;
 constexpr int kMaxBaud = 4000000;
 

@@ -7,6 +7,9 @@
 
 namespace cli {
 
+// Parity letters as people write them, indexed by parity code (none, odd, even, mark, space).
+inline constexpr char kParityLetters[] = "NOEMS";
+
 // The options before the command: where the device is and how to print.
 struct GlobalOptions {
   devlink::SerialSettings settings;  // a new link's defaults unless given

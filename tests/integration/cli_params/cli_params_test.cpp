@@ -3,10 +3,12 @@
 
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "integration/params/sim_fixture.h"
@@ -17,12 +19,16 @@ namespace {
 struct CliRun {
   int exitCode = -1;
   std::string out;
+  std::string err;
 };
 
 CliRun RunCli(const std::string& args) {
   const char* bin = std::getenv("VELCON_BIN_DIR");
+  const std::string errors =
+      (std::filesystem::temp_directory_path() / ("velcon-cli-err-" + std::to_string(::getpid())))
+          .string();
   const std::string command =
-      std::string(bin ? bin : ".") + "/velcon-cli --port 3 " + args + " 2>&1";
+      std::string(bin ? bin : ".") + "/velcon-cli --port 3 " + args + " 2>" + errors;
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -31,6 +37,9 @@ CliRun RunCli(const std::string& args) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
   const int status = ::pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errors);
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  std::filesystem::remove(errors);
   return run;
 }
 
@@ -49,6 +58,7 @@ TEST_F(CliParams, ReadPrintsOneFlatJsonObjectAndKeepsAFile) {
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_EQ(run.out.find('{'), 0u) << run.out;
   EXPECT_EQ(run.out.find('{', 1), std::string::npos) << "one flat object";
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
   EXPECT_TRUE(Has(run.out, "\"device.firmware_version\":\"FW-CLI-7\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "\"device.esn\":\"ESN-CLI\""));
   EXPECT_TRUE(Has(run.out, "\"code128.max_len\":"));
@@ -112,7 +122,7 @@ TEST_F(CliParams, WriteSendsWhatTheFileChanges) {
   const size_t before = Record().size();
   run = RunCli("write " + File("short"));
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(run.out, "1127 bytes")) << run.out;
+  EXPECT_TRUE(Has(run.err, "1127 bytes")) << run.err;
   EXPECT_EQ(RunCli("write " + File("missing")).exitCode, 2);
   EXPECT_EQ(Record().size(), before);
 }

@@ -46,9 +46,13 @@ int CodeToBaud(speed_t code) {
 
 }  // namespace
 
-SerialDevice::~SerialDevice() { Close(); }
+SerialDevice::~SerialDevice() {
+  Close();
+}
 
-bool SerialDevice::IsSupportedBaud(int baud) { return baud >= 50 && baud <= 4000000; }
+bool SerialDevice::IsSupportedBaud(int baud) {
+  return baud >= 50 && baud <= 4000000;
+}
 
 bool SerialDevice::Open(const std::string& path, const LineSettings& line) {
   if (fd_ >= 0) return true;
@@ -107,7 +111,9 @@ bool SerialDevice::Open(const std::string& path, const LineSettings& line) {
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
-  if (::tcsetattr(fd, TCSANOW, &tio) != 0 || (!standardBaud && !SetAnyBaud(fd, line.baud))) {
+  const KernelLine kernelLine{tio.c_iflag, tio.c_oflag, tio.c_cflag, tio.c_lflag,
+                              tio.c_cc,    NCCS,        line.baud,   standardBaud};
+  if (!ApplyKernelLine(fd, kernelLine)) {
     ::close(fd);
     return false;
   }

@@ -69,11 +69,11 @@ TEST_F(ComDir, ListsExactlyTheComEntriesInOrder) {
 TEST(SerialDevice, OpensAtEveryLineSettingAndReadsItBack) {
   Pty pty;
   ASSERT_GE(pty.master, 0);
-  struct Case {
-    platform::LineSettings line;
-  };
-  const platform::LineSettings cases[] = {
-      {9600, 8, 1, 0}, {115200, 8, 2, 0}, {14400, 8, 1, 0}, {300, 8, 1, 0}, {921600, 8, 2, 0}};
+  // A pseudo-terminal always carries 8 data bits and no parity, but asking for other formats must
+  // still open it, as it opens a real port.
+  const platform::LineSettings cases[] = {{9600, 8, 1, 0},  {115200, 8, 2, 0}, {14400, 8, 1, 0},
+                                          {300, 8, 1, 0},   {921600, 8, 2, 0}, {9600, 7, 1, 2},
+                                          {19200, 5, 2, 3}, {9600, 6, 1, 4},   {9600, 8, 1, 1}};
   for (const auto& line : cases) {
     platform::SerialDevice dev;
     ASSERT_TRUE(dev.Open(pty.slavePath, line)) << line.baud;
@@ -127,7 +127,8 @@ TEST(Files, AtomicWriteReplacesWholeOrNothing) {
   ASSERT_TRUE(platform::ReadWholeFile(path, &data));
   EXPECT_EQ(std::string(data.begin(), data.end()), "second");
   std::string error;
-  EXPECT_FALSE(platform::WriteFileAtomic((dir / "no/such/dir/x").string(), std::string("x"), &error));
+  EXPECT_FALSE(
+      platform::WriteFileAtomic((dir / "no/such/dir/x").string(), std::string("x"), &error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   EXPECT_FALSE(platform::ReadWholeFile((dir / "missing").string(), &data, &error));
   EXPECT_FALSE(platform::ReadWholeFile(dir.string(), &data, &error));

@@ -12,6 +12,7 @@
 #include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
+#include "tools/tool_page_views.h"
 
 #ifndef VELCON_LOCALE_DIR
 #define VELCON_LOCALE_DIR "/usr/local/share/locale"
@@ -27,7 +28,10 @@ CMainFrame* StartVelcon(const std::vector<std::string>& arguments) {
   const int language = LanguageFromSettingsFile();
   StartLanguage(language, CatalogueFolders());
   params::SetFactoryDataMode(FactoryDataRequested(arguments));
-  auto* frame = new CMainFrame(std::make_unique<CVelconSession>(language));
+  auto session = std::make_unique<CVelconSession>(language);
+  forms::ViewHooks hooks;
+  tools::AddToolPages(&hooks, &session->Session().Transport());
+  auto* frame = new CMainFrame(std::move(session), std::move(hooks));
   frame->Maximize();
   frame->Show();
   frame->Update();

@@ -34,18 +34,21 @@ const char* const kStopLog = "Stop Log...";
 
 }  // namespace
 
+CCmdLineViewer::CCmdLineViewer(devlink::CCommandTransport* transport) {
+  SetCommandTransport(transport);
+}
+
 CCmdLineViewer::~CCmdLineViewer() {
   receiveTimer_.Stop();
 }
 
 void CCmdLineViewer::SetCommandTransport(devlink::CCommandTransport* transport) {
+  // A page that has its transport keeps it when the framework passes none.
+  if (!transport || transport == GetCommandTransport()) return;
+  StopMonitor();
   COVChildFormView::SetCommandTransport(transport);
-  console_.reset();
-  monitor_.reset();
-  if (transport) {
-    console_ = std::make_unique<CommandConsole>(*transport);
-    monitor_ = std::make_unique<ReceiveMonitor>(*transport);
-  }
+  console_ = std::make_unique<CommandConsole>(*transport);
+  monitor_ = std::make_unique<ReceiveMonitor>(*transport);
 }
 
 void CCmdLineViewer::OnInitialUpdate() {
@@ -182,7 +185,7 @@ void CCmdLineViewer::ShowStatus(const wxString& text) {
 }
 
 void CCmdLineViewer::OnSend(wxCommandEvent&) {
-  if (!console_ || !GetCommandTransport()->IsLinkOpen()) {
+  if (!console_ || !GetCommandTransport() || !GetCommandTransport()->IsLinkOpen()) {
     if (forms::CConfigFormView* view = forms::CConfigFormView::Instance()) view->ConnectCommand();
     return;
   }

@@ -34,7 +34,8 @@ inline constexpr int kReceiveTimerId = 11;
 // on a 20 ms timer that never overlaps itself and skips its tick while the link is busy.
 class CCmdLineViewer : public forms::COVChildFormView {
  public:
-  CCmdLineViewer() = default;
+  // The page talks to the device through transport; the framework may hand it another one.
+  explicit CCmdLineViewer(devlink::CCommandTransport* transport = nullptr);
   ~CCmdLineViewer() override;
 
   void OnInitialUpdate() override;

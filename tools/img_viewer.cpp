@@ -39,7 +39,9 @@ wxString Printf(const char* format, int value) {
 
 }  // namespace
 
-CIMGViewer::CIMGViewer() = default;
+CIMGViewer::CIMGViewer(devlink::CCommandTransport* transport) {
+  SetCommandTransport(transport);
+}
 
 CIMGViewer::~CIMGViewer() {
   progressTimer_.Stop();
@@ -48,9 +50,11 @@ CIMGViewer::~CIMGViewer() {
 }
 
 void CIMGViewer::SetCommandTransport(devlink::CCommandTransport* transport) {
+  // A page that has its transport keeps it when the framework passes none; a running upload
+  // keeps the one it started on.
+  if (!transport || transport == GetCommandTransport() || Uploading()) return;
   COVChildFormView::SetCommandTransport(transport);
-  upload_.reset();
-  if (transport) upload_ = std::make_unique<ImageUpload>(*transport);
+  upload_ = std::make_unique<ImageUpload>(*transport);
 }
 
 void CIMGViewer::OnInitialUpdate() {

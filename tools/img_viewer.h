@@ -45,7 +45,7 @@ inline constexpr int kImageBlockId = 191;
 // shows each in a tab of its own, and saves them as BMP or RAW files.
 class CIMGViewer : public forms::COVChildFormView {
  public:
-  CIMGViewer();
+  explicit CIMGViewer(devlink::CCommandTransport* transport = nullptr);
   ~CIMGViewer() override;
 
   void OnInitialUpdate() override;

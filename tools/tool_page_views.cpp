@@ -1,0 +1,13 @@
+#include "tools/tool_page_views.h"
+
+#include "tools/cmd_line_viewer.h"
+#include "tools/img_viewer.h"
+
+namespace tools {
+
+void AddToolPages(forms::ViewHooks* hooks, devlink::CCommandTransport* transport) {
+  hooks->imagerPage = [transport] { return new CIMGViewer(transport); };
+  hooks->consolePage = [transport] { return new CCmdLineViewer(transport); };
+}
+
+}  // namespace tools

@@ -60,6 +60,11 @@ class IConfigSession {
   // Asks a running worker to stop and waits for it (bounded by the worker's own waits).
   virtual void StopWorker() = 0;
 
+  // "Load Default Code ID": on the worker, the device restores its default code IDs and the
+  // code-ID table is read again (then the session leaves code-ID reload mode). False when the
+  // worker is busy, nothing is connected, or the session cannot do it.
+  virtual bool StartCodeIdReload() { return false; }
+
   // Parameter model: the current copy of a block, nullptr when the block does not exist.
   virtual uint32_t* Block(int blockId, int* slotCount = nullptr) = 0;
 

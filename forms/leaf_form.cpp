@@ -101,6 +101,10 @@ void CLeafForm::BuildControls() {
                                   wxLB_MULTIPLE | wxLB_NEEDED_SB);
         break;
       }
+      case ControlKind::kCustom:
+        control = spec.create ? spec.create(this, spec.id) : nullptr;
+        if (!control) continue;
+        break;
       case ControlKind::kMultiLine:
         control = new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxSize(260, 90),
                                  wxTE_MULTILINE | wxTE_READONLY);
@@ -244,7 +248,10 @@ void CLeafForm::LoadControls() {
         break;
       case ControlKind::kChoice: {
         auto* list = static_cast<wxChoice*>(control);
-        if (value < list->GetCount()) list->SetSelection(static_cast<int>(value));
+        if (value < list->GetCount())
+          list->SetSelection(static_cast<int>(value));
+        else
+          list->SetSelection(wxNOT_FOUND);
         break;
       }
       case ControlKind::kListBox: {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class wxWindow;
+
 namespace forms {
 
 enum class ControlKind {
@@ -17,6 +19,7 @@ enum class ControlKind {
   kMultiLine,  // read-only multi-line text
   kChoice,     // drop-down list of `items`; bound: the slot is the selected index
   kListBox,    // multiple-selection list of `items`; bound: bit k of the slot = entry k selected
+  kCustom,     // made by `create`; loaded and stored by the page's own code
 };
 
 // Where a control's value lives: a slot range of a parameter block. block 0: not bound.
@@ -46,6 +49,7 @@ struct ControlSpec {
   bool readOnly = false;
   bool disabled = false;           // created disabled: the setting has no code of its own
   std::vector<const char*> items;  // lists: entries shown as they are (not translated)
+  wxWindow* (*create)(wxWindow* parent, int id) = nullptr;  // kCustom
 };
 
 using PageTable = std::vector<ControlSpec>;

@@ -99,6 +99,18 @@ bool CVelconSession::StartRead(int scope) {
   });
 }
 
+bool CVelconSession::StartCodeIdReload() {
+  if (!IsOpen()) return false;
+  return session_.StartJob([this](devlink::WorkerContext& worker) {
+    // In reload mode a save is the device's own restore command, and a read covers only the
+    // code-ID table; the mode lasts exactly as long as this job.
+    store_.codeIdReloadMode = true;
+    params::SaveChanges(store_, worker.Transport(), &log_, params::FromWorker(worker), {});
+    params::ReadSection(store_, worker.Transport(), &log_, params::FromWorker(worker));
+    store_.codeIdReloadMode = false;
+  });
+}
+
 bool CVelconSession::StartWrite() {
   {
     std::lock_guard<std::mutex> lock(writeMutex_);

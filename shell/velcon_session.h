@@ -30,6 +30,7 @@ class CVelconSession : public forms::IConfigSession {
   bool ReadDone() const override;
   forms::WriteOutcome WriteResult() override;
   void StopWorker() override;
+  bool StartCodeIdReload() override;
 
   uint32_t* Block(int blockId, int* slotCount) override;
   bool SendProductCommand(forms::ProductCommand command) override;

@@ -8,8 +8,7 @@ SlotBinding Bound(std::string_view param, uint32_t value) {
   const params::ParamDef* def = params::FindParam(param);
   if (!def) return {};
   SlotBinding bind{.block = def->block, .slot = def->slot, .value = value};
-  if (def->kind == params::Kind::Text)
-    bind.slotCount = (def->byteOffset % 4 + def->bytes + 3) / 4;
+  if (def->kind == params::Kind::Text) bind.slotCount = (def->byteOffset % 4 + def->bytes + 3) / 4;
   return bind;
 }
 
@@ -23,9 +22,10 @@ ControlSpec& PageBuilder::Place(ControlSpec spec, int column, int span) {
 }
 
 PageBuilder& PageBuilder::Box(int id, const char* caption, int column) {
-  table_.push_back(
-      {.id = id ? id : PrivateId(), .kind = ControlKind::kGroupBox, .caption = caption,
-       .column = column});
+  table_.push_back({.id = id ? id : PrivateId(),
+                    .kind = ControlKind::kGroupBox,
+                    .caption = caption,
+                    .column = column});
   box_ = table_.back().id;
   boxStart_ = table_.size();
   row_ = 0;
@@ -34,7 +34,10 @@ PageBuilder& PageBuilder::Box(int id, const char* caption, int column) {
 
 PageBuilder& PageBuilder::Check(int id, const char* caption, SlotBinding bind,
                                 const char* tooltip) {
-  Place({.id = id, .kind = ControlKind::kCheckBox, .caption = caption, .tooltip = tooltip,
+  Place({.id = id,
+         .kind = ControlKind::kCheckBox,
+         .caption = caption,
+         .tooltip = tooltip,
          .bind = bind},
         0, kBoxColumns);
   ++row_;
@@ -43,8 +46,12 @@ PageBuilder& PageBuilder::Check(int id, const char* caption, SlotBinding bind,
 
 PageBuilder& PageBuilder::Radio(int id, const char* caption, SlotBinding bind, bool first,
                                 const char* tooltip) {
-  Place({.id = id ? id : PrivateId(), .kind = ControlKind::kRadio, .caption = caption,
-         .tooltip = tooltip, .bind = bind, .firstOfGroup = first},
+  Place({.id = id ? id : PrivateId(),
+         .kind = ControlKind::kRadio,
+         .caption = caption,
+         .tooltip = tooltip,
+         .bind = bind,
+         .firstOfGroup = first},
         0, kBoxColumns);
   ++row_;
   return *this;
@@ -52,9 +59,13 @@ PageBuilder& PageBuilder::Radio(int id, const char* caption, SlotBinding bind, b
 
 PageBuilder& PageBuilder::Decimal(int labelId, const char* caption, int editId, SlotBinding bind,
                                   uint32_t maximum, const char* tooltip) {
-  Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption},
-        0, 1);
-  Place({.id = editId, .kind = ControlKind::kDecimal, .tooltip = tooltip, .bind = bind,
+  if (caption)
+    Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption},
+          0, 1);
+  Place({.id = editId,
+         .kind = ControlKind::kDecimal,
+         .tooltip = tooltip,
+         .bind = bind,
          .maximum = maximum},
         1, 1);
   ++row_;
@@ -63,9 +74,12 @@ PageBuilder& PageBuilder::Decimal(int labelId, const char* caption, int editId, 
 
 PageBuilder& PageBuilder::Choice(int labelId, const char* caption, int listId, SlotBinding bind,
                                  std::vector<const char*> items, const char* tooltip) {
-  Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption},
-        0, 1);
-  Place({.id = listId, .kind = ControlKind::kChoice, .tooltip = tooltip, .bind = bind,
+  Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption}, 0,
+        1);
+  Place({.id = listId,
+         .kind = ControlKind::kChoice,
+         .tooltip = tooltip,
+         .bind = bind,
          .items = std::move(items)},
         1, 1);
   ++row_;
@@ -74,8 +88,8 @@ PageBuilder& PageBuilder::Choice(int labelId, const char* caption, int listId, S
 
 PageBuilder& PageBuilder::Text(int labelId, const char* caption, int editId, ControlKind kind,
                                int limit, const char* tooltip) {
-  Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption},
-        0, 1);
+  Place({.id = labelId ? labelId : PrivateId(), .kind = ControlKind::kLabel, .caption = caption}, 0,
+        1);
   Place({.id = editId, .kind = kind, .tooltip = tooltip, .limit = limit}, 1, 1);
   ++row_;
   return *this;
@@ -84,6 +98,13 @@ PageBuilder& PageBuilder::Text(int labelId, const char* caption, int editId, Con
 PageBuilder& PageBuilder::Label(int id, const char* caption) {
   Place({.id = id ? id : PrivateId(), .kind = ControlKind::kLabel, .caption = caption}, 0,
         kBoxColumns);
+  ++row_;
+  return *this;
+}
+
+PageBuilder& PageBuilder::Unit(int id, const char* caption) {
+  --row_;
+  Place({.id = id ? id : PrivateId(), .kind = ControlKind::kLabel, .caption = caption}, 2, 1);
   ++row_;
   return *this;
 }

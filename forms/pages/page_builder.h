@@ -26,7 +26,7 @@ class PageBuilder {
   // The first radio of a group starts it; the binding's value is the slot value of the button.
   PageBuilder& Radio(int id, const char* caption, SlotBinding bind, bool first,
                      const char* tooltip = nullptr);
-  // A caption and a decimal edit on one row.
+  // A caption (none when caption is nullptr) and a decimal edit on one row.
   PageBuilder& Decimal(int labelId, const char* caption, int editId, SlotBinding bind,
                        uint32_t maximum, const char* tooltip = nullptr);
   // A caption and a drop-down list on one row.
@@ -35,6 +35,8 @@ class PageBuilder {
   PageBuilder& Text(int labelId, const char* caption, int editId, ControlKind kind, int limit,
                     const char* tooltip = nullptr);
   PageBuilder& Label(int id, const char* caption);
+  // A unit after the control of the row just added ("ms").
+  PageBuilder& Unit(int id, const char* caption);
   PageBuilder& Button(int id, const char* caption, const char* tooltip = nullptr);
   // A control of the page's own kind, on a row of its own across the box.
   PageBuilder& Add(ControlSpec spec);

@@ -53,10 +53,10 @@ PageTable Code128Table() {
       .Disable()
       .Check(1121, wxTRANSLATE("FNC2 Support"), {})
       .Disable();
-  Lengths(page, 1124, "code128.min_len", 1125, "code128.max_len", k1DMaxLength,
-          wxTRANSLATE("Setting the minimal length of the code to decoding.The default value is 1."),
-          wxTRANSLATE(
-              "Setting the maximal length of the code to decodeing. The default value is 48."));
+  Lengths(
+      page, 1124, "code128.min_len", 1125, "code128.max_len", k1DMaxLength,
+      wxTRANSLATE("Setting the minimal length of the code to decoding.The default value is 1."),
+      wxTRANSLATE("Setting the maximal length of the code to decodeing. The default value is 48."));
   page.Box(0, wxTRANSLATE("ISBT 128"), 0)
       .Check(1016, kEnable, Bound("isbt128.enable"))
       .Check(1133, wxTRANSLATE("FNC4 Support"), Bound("isbt128.fnc4"))
@@ -98,8 +98,7 @@ PageTable TwoOfFiveTable() {
              wxTRANSLATE("The \"Interleaved 2 of 5\" can be recognised if setting it enable."))
       .Check(2077, kMod10Check, Bound("itf.check"))
       .Check(2078, kTransmitCheckDigit, Bound("itf.transmit_check"));
-  Lengths(page, 1020, "itf.min_len", 1021, "itf.max_len", k1DMaxLength, kMinLenTip4,
-          kMaxLenTip80);
+  Lengths(page, 1020, "itf.min_len", 1021, "itf.max_len", k1DMaxLength, kMinLenTip4, kMaxLenTip80);
   page.Check(1151, wxTRANSLATE("Enable Fixed Length"), Bound("itf.fixed_length"),
              wxTRANSLATE("Setting if only decode the fixed length code.If sure, selecting the "
                          "length below."))
@@ -111,8 +110,9 @@ PageTable TwoOfFiveTable() {
   page.Box(0, wxTRANSLATE("ITF-14"), 0)
       .Check(1161, kEnable, Bound("itf14.enable"),
              wxTRANSLATE("The \"ITF-14\" can be recognised if setting this item enable."))
-      .Check(2079, kTransmitCheckDigit, Bound("itf14.transmit_check"),
-             wxTRANSLATE("Setting whether transmit the check character with enable the \"ITF-14\""));
+      .Check(
+          2079, kTransmitCheckDigit, Bound("itf14.transmit_check"),
+          wxTRANSLATE("Setting whether transmit the check character with enable the \"ITF-14\""));
   page.Box(0, wxTRANSLATE("ITF-6"), 0)
       .Check(1005, kEnable, Bound("itf6.enable"),
              wxTRANSLATE("The \"ITF-6\" can be recognised if setting this item enable. And not if "
@@ -153,7 +153,8 @@ PageTable EanUpcTable() {
   constexpr const char* kAddenda2 = wxTRANSLATE("2 Digits Addenda");
   constexpr const char* kAddenda5 = wxTRANSLATE("5 Digits Addenda");
   constexpr const char* kSystemChar = wxTRANSLATE("Transmit System char '0'");
-  constexpr const char* kSystemCharTip = wxTRANSLATE("Setting if transmitting the system char \"0\".");
+  constexpr const char* kSystemCharTip =
+      wxTRANSLATE("Setting if transmitting the system char \"0\".");
   PageBuilder page;
   page.Box(0, wxTRANSLATE("EAN-13"), 0)
       .Check(1057, kEnable, Bound("ean13.enable"),
@@ -221,8 +222,7 @@ PageTable Code39FamilyTable() {
       .Check(2075, kStartStop, Bound("codabar.transmit_start_stop"))
       .Radio(1107, wxTRANSLATE("ABCD / ABCD (Start/Stop)"), Bound("codabar.start_stop_form", 0),
              true)
-      .Radio(0, wxTRANSLATE("ABCD / TN*E (Start/Stop)"), Bound("codabar.start_stop_form", 1),
-             false)
+      .Radio(0, wxTRANSLATE("ABCD / TN*E (Start/Stop)"), Bound("codabar.start_stop_form", 1), false)
       .Check(1002, wxTRANSLATE("Transmit Using Lower Characters"), Bound("codabar.lower_case"));
   Lengths(page, 1113, "codabar.min_len", 1114, "codabar.max_len", k1DMaxLength, kMinLenTip2,
           kMaxLenTip60);
@@ -247,9 +247,9 @@ PageTable RssCode11Table() {
       .Check(1090, kEnable, Bound("msi.enable"))
       .Check(1094, kTransmitCheckDigit, Bound("msi.transmit_check"));
   // The first button keeps the template's id; the others have ids of their own here.
-  const char* const kMsiModes[] = {
-      wxTRANSLATE("No Check"), wxTRANSLATE("1 Check Digit (MOD 10)"),
-      wxTRANSLATE("2 Check Digit (MOD 10 / MOD 10)"), wxTRANSLATE("2 Check Digit (MOD 10 / MOD 11)")};
+  const char* const kMsiModes[] = {wxTRANSLATE("No Check"), wxTRANSLATE("1 Check Digit (MOD 10)"),
+                                   wxTRANSLATE("2 Check Digit (MOD 10 / MOD 10)"),
+                                   wxTRANSLATE("2 Check Digit (MOD 10 / MOD 11)")};
   for (uint32_t mode = 0; mode < std::size(kMsiModes); ++mode)
     page.Radio(mode == 0 ? 2020 : 0, kMsiModes[mode], Bound("msi.check_mode", mode), mode == 0);
   Lengths(page, 1097, "msi.min_len", 1011, "msi.max_len", k1DMaxLength);
@@ -271,8 +271,8 @@ PageTable RssCode11Table() {
 }
 
 // Min and max length rows of a 2D symbology, with the help texts of both.
-void Lengths2D(PageBuilder& page, int minId, const char* minParam, int maxId,
-               const char* maxParam, const char* maxTip) {
+void Lengths2D(PageBuilder& page, int minId, const char* minParam, int maxId, const char* maxParam,
+               const char* maxTip) {
   Lengths(page, minId, minParam, maxId, maxParam, k2DMaxLength, kMinLenTip1, maxTip);
 }
 

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "forms/leaf_form.h"
+
+namespace forms {
+
+class CCodeIdList;
+
+// The text a user adds before or after the data, shown as text or as hex bytes: where it lives
+// in its block and which controls edit it.
+struct UserTextField {
+  int block;
+  int enableId, labelId, editId, hexId;
+  int textSlot;
+  int clearedBytes;  // bytes zeroed from the text's start before a new text is written
+  int lengthSlot;
+  int storedMax;  // the most bytes the block takes from the editor
+};
+
+// A page with a user text (Prefix, Suffix): the text/hex switch, the enabling rule of its
+// "Enable" box, and the text stored with its length.
+class CUserTextForm : public CLeafForm {
+ public:
+  // Text display shows as many characters as the block keeps; hex display 40 bytes.
+  static constexpr int kHexLimit = 40;
+
+  CUserTextForm(const char* title, PageTable table, UserTextField field);
+  void OnInitialUpdate() override;
+  bool HexDisplay() const { return hex_; }
+
+ protected:
+  void LoadControls() override;
+  void StoreControls() override;
+  void UpdateEnables() override;
+
+ private:
+  void OnEnableClicked(wxCommandEvent& event);
+  void OnHexClicked(wxCommandEvent& event);
+  void ShowText(const uint8_t* bytes, int count);
+
+  UserTextField field_;
+  bool hex_ = false;
+};
+
+// "Prefix": order of the prefixes, AIM prefix, the Code ID table and the user prefix.
+class CPrefix : public CUserTextForm {
+ public:
+  enum Id {
+    kRadioFirstOrder = 2106,
+    kCheckAim = 1002,
+    kCheckUserPrefix = 1003,
+    kCheckHex = 1004,
+    kButtonLoadDefaultCodeId = 1007,
+    kCheckCodeId = 2116,
+    kEditContent = 2125,
+    kListCodeId = 1233,
+  };
+  static constexpr int kBlock = 185;
+  static constexpr int kFirstCodeIdSlot = 11;
+  static constexpr int kCodeIdBytes = 3;
+
+  CPrefix();
+  void OnInitialUpdate() override;
+  CCodeIdList* CodeIdList() const;
+  // "Load Default Code ID": the device restores its code IDs and the table is read again.
+  void LoadDefaultCodeIds();
+
+ protected:
+  void LoadControls() override;
+  void StoreControls() override;
+
+ private:
+  void FillCodeIdList(const uint32_t* block);
+  void StoreCodeIds(uint32_t* block);
+};
+
+// "Suffix": the user suffix.
+class CSuffix : public CUserTextForm {
+ public:
+  enum Id { kCheckEnable = 1198, kEditContent = 1200, kCheckHex = 1002 };
+  CSuffix();
+};
+
+// "Stop Suffix": up to two terminator characters.
+class CTeminatorsForm : public CLeafForm {
+ public:
+  enum Id { kCheckEnable = 1201, kListFirst = 2129, kListSecond = 2130 };
+  CTeminatorsForm();
+  void OnInitialUpdate() override;
+
+ protected:
+  void LoadControls() override;
+  void UpdateEnables() override;
+};
+
+}  // namespace forms

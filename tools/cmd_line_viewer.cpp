@@ -10,6 +10,7 @@
 #include "forms/config_form_view.h"
 #include "forms/status_panes.h"
 #include "tools/command_parser.h"
+#include "tools/messages.h"
 #include "tools/tool_texts.h"
 #include "tools/view_save_dialog.h"
 #include "tools/view_text.h"
@@ -18,19 +19,21 @@ namespace tools {
 namespace {
 
 // Captions and help texts of the page.
-const char* const kSendTip =
+const char* const kSendTip = wxTRANSLATE(
     "Send commands to device. It will save the commands in the comboBox. The maximum number of "
-    "the records is 10.";
-const char* const kSendHexTip = "The commands which you input using hex.";
-const char* const kPackItTip = "Packing the commands which you input.";
-const char* const kCommandTip = "Send the commands to the device which you input.";
-const char* const kShowHexTip = "Outputting the data which the device respond with hex.";
+    "the records is 10.");
+const char* const kSendHexTip = wxTRANSLATE("The commands which you input using hex.");
+const char* const kPackItTip = wxTRANSLATE("Packing the commands which you input.");
+const char* const kCommandTip = wxTRANSLATE("Send the commands to the device which you input.");
+const char* const kShowHexTip =
+    wxTRANSLATE("Outputting the data which the device respond with hex.");
 const char* const kAutoClearTip =
-    "Only display the current respond. Deleting all the history data.";
-const char* const kClearTip = "Deleting all the data which display in the screen now.";
-const char* const kLogTip = "Save the data to the file. And the name of the file is your giving.";
-const char* const kLogToFile = "Log to file";
-const char* const kStopLog = "Stop Log...";
+    wxTRANSLATE("Only display the current respond. Deleting all the history data.");
+const char* const kClearTip = wxTRANSLATE("Deleting all the data which display in the screen now.");
+const char* const kLogTip =
+    wxTRANSLATE("Save the data to the file. And the name of the file is your giving.");
+const char* const kLogToFile = wxTRANSLATE("Log to file");
+const char* const kStopLog = wxTRANSLATE("Stop Log...");
 
 }  // namespace
 
@@ -247,8 +250,7 @@ void CCmdLineViewer::OnLogToFile(wxCommandEvent&) {
     logButton_->SetLabel(Tr(kLogToFile));
     return;
   }
-  const wxString path =
-      ChooseSaveFile(this, {wxEmptyString, wxString::FromUTF8(kLogFileFilter), "txt"});
+  const wxString path = ChooseSaveFile(this, {wxEmptyString, Tr(kLogFileFilter), "txt"});
   if (path.empty()) return;
   std::string error;
   if (!monitor_->StartLog(std::string(path.utf8_str()), console_->Display().Text(), &error)) {

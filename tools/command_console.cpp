@@ -2,6 +2,7 @@
 
 #include "common/translate.h"
 #include "link/frames.h"
+#include "tools/messages.h"
 #include "tools/tool_texts.h"
 
 namespace tools {

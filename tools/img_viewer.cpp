@@ -10,6 +10,7 @@
 
 #include "forms/config_session.h"
 #include "forms/status_panes.h"
+#include "tools/messages.h"
 #include "tools/picture_area_view.h"
 #include "tools/picture_files.h"
 #include "tools/tool_texts.h"
@@ -19,19 +20,20 @@
 namespace tools {
 namespace {
 
-const char* const kSizeTip =
+const char* const kSizeTip = wxTRANSLATE(
     "The resolution of the image.It can auto receive if system support,or not you must setting "
-    "it correct.";
+    "it correct.");
 const char* const kRatioTips[3] = {
-    "Setting the horizontal and the vertical with the 100% of the image.",
-    "Setting the horizontal and the vertical with the 50% of the image.",
-    "Setting the horizontal and the vertical with the 25% of the image."};
+    wxTRANSLATE("Setting the horizontal and the vertical with the 100% of the image."),
+    wxTRANSLATE("Setting the horizontal and the vertical with the 50% of the image."),
+    wxTRANSLATE("Setting the horizontal and the vertical with the 25% of the image.")};
 const char* const kUploadTip =
-    "Press this button to capture the image and display on the above screen.";
+    wxTRANSLATE("Press this button to capture the image and display on the above screen.");
 const char* const kSaveTip =
-    "Press this button to save the image which display on the above screen now.";
-const char* const kCloseAllTip = "Press this button to close all the image in displaying.";
-const char* const kMsgBusy = "The device is busy, try again.";
+    wxTRANSLATE("Press this button to save the image which display on the above screen now.");
+const char* const kCloseAllTip =
+    wxTRANSLATE("Press this button to close all the image in displaying.");
+const char* const kMsgBusy = wxTRANSLATE("The device is busy, try again.");
 
 wxString Printf(const char* format, int value) {
   return wxString::Format(wxString::FromUTF8(format), value);
@@ -272,8 +274,8 @@ void CIMGViewer::OnSave(wxCommandEvent&) {
       index >= 0 && index < PictureCount() ? pictures_[static_cast<size_t>(index)].get() : nullptr;
   if (!picture) return;
   ShowStatus(Tr(kMsgSaving));
-  const wxString path = ChooseSaveFile(this, {Printf(kDefaultFileNameFormat, picture->Number()),
-                                              wxString::FromUTF8(kPictureFileFilter), "BMP"});
+  const wxString path = ChooseSaveFile(
+      this, {Printf(kDefaultFileNameFormat, picture->Number()), Tr(kPictureFileFilter), "BMP"});
   if (path.empty()) {
     ShowStatus(Tr(kMsgSaveCanceled));
     return;

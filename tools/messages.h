@@ -1,0 +1,30 @@
+#pragma once
+
+// Every text the console, the receive monitor and the image viewer show to people. They are the
+// English keys of the message catalogue (this file is extracted whole) and stay exactly as the
+// device tools have always shown them.
+namespace tools {
+
+inline constexpr const char* kMsgSubmitting = "Submitting user's command... ";
+inline constexpr const char* kMsgNoFeedback = "No feedback message.";
+inline constexpr const char* kMsgCapturedFeedback = "Captured feedback message.";
+inline constexpr const char* kMsgCommandTooLong = "The command is too long.";
+inline constexpr const char* kMsgNotHexCommand =
+    "The command holds characters other than hexadecimal digits and spaces.";
+inline constexpr const char* kLogFileFilter = "Text (*.txt)|*.txt|All Files (*.*)|*.*";
+inline constexpr const char* kMsgLogWriteFailed = "Writing the log file failed: ";
+inline constexpr const char* kPictureFileFilter =
+    "Bitmap File (*.BMP)|*.BMP|RAW Data File(*.RAW)|*.RAW";
+inline constexpr const char* kMsgUploading = "Uploading image from device...";
+inline constexpr const char* kMsgUploadSucceed = "Uploading image succeed.";
+inline constexpr const char* kMsgUploadFail = "Uploading image fail.";
+inline constexpr const char* kMsgUploadIncomplete =
+    "The image upload ended early: the picture shows what came.";
+inline constexpr const char* kMsgCloseSucceed = "Close image succeed.";
+inline constexpr const char* kMsgCloseAllSucceed = "Close all the image succeed.";
+inline constexpr const char* kMsgSaving = "Saving image to file...";
+inline constexpr const char* kMsgSaveCanceled = "Saving canceled.";
+inline constexpr const char* kMsgSaveFail = "Saving image fail.";
+inline constexpr const char* kMsgSaveSucceed = "Saving image succeed.";
+
+}  // namespace tools

@@ -256,7 +256,9 @@ std::optional<std::string> AnswerQuery(const DeviceState& s, const std::string& 
   switch (q[0]) {
     case '8': {
       if (q.size() != 3 || index >= DeviceState::kCodeIdEntries) return std::nullopt;
-      return std::string("8") + Digit(s.Get(185, 10)) + q.substr(1, 2) + s.CodeId(index);
+      // Byte 1 is the Code ID prefix flag as a byte 0 or 1, not a digit.
+      return std::string("8") + static_cast<char>(s.Get(185, 10) ? 1 : 0) + q.substr(1, 2) +
+             s.CodeId(index);
     }
     case 'A': {
       if (q.size() != 3 || index > 41) return std::nullopt;

@@ -244,9 +244,9 @@ bool ApplyStep(const SettingCode& code, DeviceState* s) {
         s->Set(row.block, row.slot, static_cast<uint32_t>(1 - v));
         break;
       case Effect::kCheckPair:
-        // Check off leaves the transmit flag as it was: it means nothing without a check.
+        // Without a check there is no check character to transmit either.
         s->Set(row.block, row.slot, v > 0 ? 1 : 0);
-        if (v > 0) s->Set(row.block, row.slot2, v == 2 ? 1 : 0);
+        s->Set(row.block, row.slot2, v == 2 ? 1 : 0);
         break;
       case Effect::kMapped:
         if (row.map[v] < 0) return false;

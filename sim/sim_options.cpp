@@ -87,7 +87,8 @@ Transport:
                           changes the baud rate moves the device to the new rate.
                           Without --line the device answers at any setting.
   --pace [BAUD]           send at the line rate: the host's baud rate, or BAUD when given
-                          (10 bits a byte with 8N1; parity and a second stop bit add one each)
+                          (10 bits a byte with 8N1; parity and a second stop bit add one each);
+                          the data pipe has no line rate, so there only --pace BAUD paces
   --exit-on-stdin-eof     end when standard input is closed
 
 Device:

@@ -38,9 +38,10 @@ TEST(SimSetBatch, AppliesEveryKindOfCode) {
       {"0501030=00007;0501040=02000;", {{182, 19, 7}, {182, 20, 2000}}},
       {"0400160;", {{179, 6, 0}}},  // the inverted Code 128 option
       {"0400150;", {{179, 6, 1}}},
-      {"0408070;", {{178, 1, 1}, {178, 2, 1}}},  // check and transmit
-      {"0419060;", {{177, 9, 1}, {177, 8, 0}}},  // Plessey: check is [9], transmit [8]
-      {"0405100;", {{180, 7, 1}, {180, 8, 1}}},  // ITF-14 on, with check digit sent
+      {"0408070;", {{178, 1, 1}, {178, 2, 1}}},          // check and transmit
+      {"0408070;0408050;", {{178, 1, 0}, {178, 2, 0}}},  // no check: nothing to transmit
+      {"0419060;", {{177, 9, 1}, {177, 8, 0}}},          // Plessey: check is [9], transmit [8]
+      {"0405100;", {{180, 7, 1}, {180, 8, 1}}},          // ITF-14 on, with check digit sent
       {"0405080;", {{180, 7, 0}}},
       {"0401100;", {{176, 10, 1}}},  // EAN-8 expand on
       {"0415100;", {{177, 4, 5}}},   // Code 11 check mode 5
@@ -87,8 +88,10 @@ TEST(SimSetBatch, CodeIdsAndTextsLandWhereTheQueriesFindThem) {
   EXPECT_EQ(d.Exchange("QXT0004070=\"AB\";0005030=\"Q\";0300000=\"PRE;X\";"), kAck);
   EXPECT_EQ(d.State().CodeId(7), "AB");
   EXPECT_EQ(d.State().CodeId(35), "Q");
-  EXPECT_EQ(d.Query("807"), std::string("8") + '0' + "07AB");
-  EXPECT_EQ(d.Query("835"), std::string("8") + '0' + "35Q");
+  EXPECT_EQ(d.Query("807"), std::string("8") + '\0' + "07AB");
+  EXPECT_EQ(d.Query("835"), std::string("8") + '\0' + "35Q");
+  ASSERT_EQ(d.Exchange("QXT0307010;"), kAck);
+  EXPECT_EQ(d.Query("807"), std::string("8") + '\x01' + "07AB");
   const std::string seven = d.Query("7");
   EXPECT_EQ(seven.substr(0, 8), std::string("7\x00\x05PRE;X", 8));
 }

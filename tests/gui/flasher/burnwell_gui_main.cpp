@@ -24,11 +24,19 @@ class TestLog : public wxLog {
   }
 };
 
+// A failed wx assertion fails the test; the default handler would open a modal dialog and hang.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+  ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " failed in " << func.utf8_string()
+                << " (" << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   wxApp::SetInstance(new TestApp);
+  wxSetAssertHandler(FailOnAssert);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
     return 1;

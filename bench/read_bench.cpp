@@ -54,6 +54,7 @@ bool StartSim(platform::ChildProcess& sim, const fs::path& link,
 
 struct Figures {
   std::vector<double> seconds;
+  uint64_t cpuMicros = 0;  // this process, over all runs
   params::ReadResult last;
 };
 
@@ -69,10 +70,12 @@ bool Measure(const fs::path& dir, bool paced, int runs, Figures* figures) {
   bool ok = session.Open(settings) && session.CheckConnection(nullptr);
   for (int i = 0; ok && i < runs; ++i) {
     params::ParameterStore store;
+    const uint64_t cpuStart = platform::ProcessCpuMicros();
     const auto start = std::chrono::steady_clock::now();
     figures->last = params::RunFullRead(session, store, nullptr);
     figures->seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    figures->cpuMicros += platform::ProcessCpuMicros() - cpuStart;
     ok = figures->last.done;
   }
   session.Close();
@@ -96,6 +99,8 @@ void Report(const char* what, const Figures& f) {
       what, f.last.queries, static_cast<unsigned long long>(f.last.bytesSent),
       static_cast<unsigned long long>(f.last.bytesReceived), s.front(), median, kBaud, limit,
       median / limit, answersOnly, median / answersOnly);
+  std::printf("%-8s CPU time of this process %.1f ms per read\n", what,
+              static_cast<double>(f.cpuMicros) / 1000.0 / static_cast<double>(f.seconds.size()));
 }
 
 }  // namespace

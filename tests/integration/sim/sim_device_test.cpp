@@ -140,6 +140,38 @@ TEST(SimSetBatch, BackToBackBatchesAndProbesAreSeparated) {
   EXPECT_EQ(d.State().Get(178, 0), 0u);
 }
 
+TEST(SimInput, MessagesSplitAcrossReadsAndNoiseAreHandled) {
+  DeviceFixture d;
+  // A frame byte by byte and a batch in two pieces, as a slow line delivers them.
+  const std::string frame = RequestFrame(0, "3B");
+  auto& device = d.Device();
+  sim::LineState line{9600, 1, true};
+  for (char c : frame) device.OnBytes(reinterpret_cast<const uint8_t*>(&c), 1, line, d.Sink());
+  EXPECT_EQ(d.Sink().Take().size(), 7u);  // 02 00 00 02 'B' digit CHK
+  device.OnBytes(reinterpret_cast<const uint8_t*>("QXT04000"), 8, line, d.Sink());
+  EXPECT_EQ(d.Exchange("10;"), kAck);
+  EXPECT_EQ(d.State().Get(179, 0), 0u);
+
+  // A frame start with an impossible length is noise; what follows is still understood.
+  EXPECT_EQ(d.Exchange(std::string("\x7E\x00\xFF\xFF?", 5)), "!");
+}
+
+// Whatever arrives, the device neither crashes nor loses its footing for long.
+TEST(SimInput, RandomBytesNeverBreakTheDevice) {
+  DeviceFixture d;
+  uint32_t seed = 12345;
+  for (int round = 0; round < 200; ++round) {
+    std::string noise;
+    for (int i = 0; i < 64; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      noise.push_back(static_cast<char>(seed >> 16));
+    }
+    d.Exchange(noise);
+  }
+  d.Exchange(std::string(600, '\0'));  // lets a half frame time out
+  EXPECT_EQ(d.Exchange("?"), "!");
+}
+
 TEST(SimSetBatch, NakFaultRefusesWithoutApplying) {
   DeviceFixture d;
   d.faults.nak = true;

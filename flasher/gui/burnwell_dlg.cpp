@@ -1,5 +1,6 @@
 #include "flasher/gui/burnwell_dlg.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -546,6 +547,7 @@ void CBurnwellDlg::OnClose(wxCloseEvent& event) {
   }
   RemoveUnpackedParts();
   Destroy();
+  wxWakeUpIdle();  // the deferred deletion, and with it the program's end, happens when idle
 }
 
 void CBurnwellDlg::RemoveUnpackedParts() {

@@ -13,6 +13,9 @@ void FaultSink::OnReconnect() {
 
 void FaultSink::Send(const uint8_t* data, size_t count) {
   if (muted_ || faults_->silent || hangUpPending_ || count == 0) return;
+  // Nobody is reading (a pty without a host, say): like a device's full output buffer, later
+  // output is lost rather than piling up without end.
+  if (queue_->PendingBytes() + count > kMaxPendingBytes) return;
   std::vector<uint8_t> bytes(data, data + count);
   if (faults_->garbage) {
     for (auto& b : bytes) {

@@ -14,6 +14,9 @@ namespace sim {
 // queued before it has gone out.
 class FaultSink : public ByteSink {
  public:
+  // Enough for the largest picture (1280 x 1024) several times over.
+  static constexpr size_t kMaxPendingBytes = 8u << 20;
+
   FaultSink(OutputQueue* queue, FaultSettings* faults, std::function<uint64_t()> nowUs)
       : queue_(queue), faults_(faults), nowUs_(std::move(nowUs)) {}
 

@@ -77,10 +77,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s\n", transport->Address().c_str());
-  std::fflush(stdout);
-
-  const int code = sim::Serve(*transport, *handler, app, options, g_stop);
+  // The first output line tells a waiting test that the device can be opened.
+  const int code = sim::Serve(*transport, *handler, app, options, g_stop, [&] {
+    std::printf("%s\n", transport->Address().c_str());
+    std::fflush(stdout);
+  });
   transport->Stop();
   return code;
 }

@@ -11,17 +11,13 @@ void OutputQueue::Push(const uint8_t* data, size_t count, uint64_t notBeforeUs) 
   c.bytes.assign(data, data + count);
   c.notBeforeUs = notBeforeUs;
   chunks_.push_back(std::move(c));
+  pending_ += count;
 }
 
 void OutputQueue::Clear() {
   chunks_.clear();
+  pending_ = 0;
   inBurst_ = false;
-}
-
-size_t OutputQueue::PendingBytes() const {
-  size_t n = 0;
-  for (const auto& c : chunks_) n += c.bytes.size() - c.sent;
-  return n;
 }
 
 uint64_t OutputQueue::Allowance(uint64_t nowUs) const {
@@ -57,6 +53,7 @@ bool OutputQueue::Pump(uint64_t nowUs, const Writer& write) {
     const long took = write(front.bytes.data() + front.sent, want);
     if (took < 0) return false;
     front.sent += static_cast<size_t>(took);
+    pending_ -= static_cast<size_t>(took);
     burstSent_ += static_cast<uint64_t>(took);
     if (front.sent == front.bytes.size()) chunks_.pop_front();
     if (static_cast<size_t>(took) < want) return true;  // the host side is full for now

@@ -23,7 +23,7 @@ class OutputQueue {
   bool Empty() const { return chunks_.empty(); }
   // Microseconds from nowUs until the next byte is due (0: now); only meaningful when not empty.
   uint64_t WaitUs(uint64_t nowUs) const;
-  size_t PendingBytes() const;
+  size_t PendingBytes() const { return pending_; }
 
  private:
   struct Chunk {
@@ -35,6 +35,7 @@ class OutputQueue {
   uint64_t Allowance(uint64_t nowUs) const;
 
   std::deque<Chunk> chunks_;
+  size_t pending_ = 0;
   double bytesPerSecond_ = 0;
   uint64_t burstStartUs_ = 0;
   uint64_t burstSent_ = 0;

@@ -39,7 +39,7 @@ class Server {
         options_(o),
         sink_(&queue_, &o.faults, NowUs) {}
 
-  int Run(const std::atomic<bool>& stop);
+  int Run(const std::atomic<bool>& stop, const std::function<void()>& ready);
 
  private:
   void HostChanged();
@@ -225,7 +225,7 @@ void Server::PollOnce() {
   }
 }
 
-int Server::Run(const std::atomic<bool>& stop) {
+int Server::Run(const std::atomic<bool>& stop, const std::function<void()>& ready) {
   stdinOpen_ = options_.exitOnStdinEof;
   if (!options_.controlPath.empty()) {
     std::string error;
@@ -234,6 +234,7 @@ int Server::Run(const std::atomic<bool>& stop) {
       return 1;
     }
   }
+  ready();
   nextScanMs_ = platform::MonotonicMs() + static_cast<uint64_t>(options_.scanEveryMs);
   while (!stop.load() && !stdinClosed_) {
     line_ = transport_.Line();
@@ -278,9 +279,9 @@ int Server::Run(const std::atomic<bool>& stop) {
 }  // namespace
 
 int Serve(HostTransport& transport, ByteHandler& handler, ScannerDevice& device,
-          SimOptions& options, const std::atomic<bool>& stop) {
+          SimOptions& options, const std::atomic<bool>& stop, const std::function<void()>& ready) {
   Server server(transport, handler, device, options);
-  return server.Run(stop);
+  return server.Run(stop, ready);
 }
 
 }  // namespace sim

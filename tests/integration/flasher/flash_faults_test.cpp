@@ -14,7 +14,9 @@ class FlashFaultTest : public FlasherSimTest {
   int Flash(const std::string& engine, int port = kPort, bool identified = false) {
     const auto image = PatternBytes(3000, 1);
     std::vector<uint8_t> bytes = image;
-    const uint32_t word = engine == "TK4468" ? 0xEA000029 : 0x45584555;
+    const uint32_t word = engine == "TK4468"   ? 0xEA000029
+                          : engine == "TK3705" ? 0x00088B1F
+                                               : 0x45584555;
     for (int i = 0; i < 4; ++i)
       bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
     FlashRequest request = Request(engine, WriteFile("image.bin", bytes), port);
@@ -66,6 +68,44 @@ TEST_F(FlashFaultTest, ResultCodesAndTheirLogTexts) {
     EXPECT_EQ(Flash(c.engine), c.result);
     EXPECT_NE(Log().find(c.logText), std::string::npos) << Log();
     EXPECT_NE(Log().find("\n===== End: "), std::string::npos);
+  }
+}
+
+TEST_F(FlashFaultTest, BulkResultCodesOverThePipe) {
+  struct Case {
+    const char* fault;
+    int result;
+    const char* logText;
+  };
+  const Case cases[] = {
+      // Sixteen rejected frames are sent again; the seventeenth rejection ends the transfer.
+      {"reject:16", kUpgradeOk, "Errors: 16!"},
+      {"reject:17", kUpgradeTooManyErrors, "Over Errors[16]!"},
+      {"refuse", kUpgradeBadAnswer, "\r\nSend Frame ....Fail!"},
+      {"unexpected", kUpgradeTimeout, "\rSend:   0%,"},  // 0x04: the device refused the data
+      {"silent", kUpgradeTimeout, "Over time!"},         // no answer, and the device then goes away
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sim_.Stop();
+    flasher::ResetDataPipe();
+    ASSERT_TRUE(StartEngineOnPipe("TK3705", {"--boot-fault", c.fault}));
+    if (std::string(c.fault) == "silent") {
+      // A frame that is never answered has no time-out of its own; the device unplugging ends it.
+      FlashJob job;
+      ASSERT_EQ(job.Prepare(Request("TK3705", WriteFile("image.bin", {0x1F, 0x8B, 0x08, 0, 1}), 0)),
+                FirmwareCheck::Ok);
+      int result = 0;
+      std::thread worker([&] { result = job.Run(); });
+      ASSERT_TRUE(WaitFor([&] { return job.State() == kStateSending && job.DataLength() > 0; }));
+      ASSERT_TRUE(WaitFor([&] { return Log().find("Send data") != std::string::npos; }));
+      sim_.Stop();
+      worker.join();
+      EXPECT_EQ(result, c.result);
+    } else {
+      EXPECT_EQ(Flash("TK3705", 0), c.result);
+    }
+    EXPECT_NE(Log().find(c.logText), std::string::npos) << Log();
   }
 }
 

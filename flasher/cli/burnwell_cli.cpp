@@ -267,17 +267,22 @@ int RunFlash(const CliOptions& o, std::string engine) {
   });
   ProgressView view(job);
   bool noDevice = false;
-  uint64_t connectingSince = platform::MonotonicMs();
-  int lastState = -1;
+  // The device is silent while nothing moves: no state change and no byte acknowledged. The
+  // bulk protocol waits for its acknowledgements without a time-out; a script must not hang.
+  uint64_t quietSince = platform::MonotonicMs();
+  int lastState = -1, lastBytes = -1, lastPart = -1;
   while (!finished.load()) {
     platform::SleepMs(kPollMs);
     view.Update();
-    const int state = job.State();
-    if (state != lastState || state != kStateConnecting) connectingSince = platform::MonotonicMs();
+    const int state = job.State(), bytes = job.BytesSent(), part = job.CurrentPart();
+    const bool moving = state != lastState || bytes != lastBytes || part != lastPart;
+    if (moving || state == kStateDeviceBusy) quietSince = platform::MonotonicMs();
     lastState = state;
+    lastBytes = bytes;
+    lastPart = part;
     if (g_interrupted) job.Stop();
-    if (o.waitSeconds > 0 && state == kStateConnecting &&
-        platform::MonotonicMs() - connectingSince > static_cast<uint64_t>(o.waitSeconds) * 1000) {
+    if (o.waitSeconds > 0 && !noDevice && state != kStateDeviceBusy &&
+        platform::MonotonicMs() - quietSince > static_cast<uint64_t>(o.waitSeconds) * 1000) {
       noDevice = true;
       job.Stop();
     }
@@ -289,7 +294,7 @@ int RunFlash(const CliOptions& o, std::string engine) {
   job.Cleanup();
 
   if (noDevice && result == kUpgradeAborted) {
-    std::fprintf(stderr, "burnwell-cli: no device answered on %s within %d s\n",
+    std::fprintf(stderr, "burnwell-cli: no device answered on %s for %d s\n",
                  PortName(o.port).c_str(), o.waitSeconds);
     std::fprintf(stderr, "transfer log: %s\n", job.LogPath().c_str());
     return kExitNoDevice;

@@ -31,8 +31,8 @@ const char* UsageText() {
          "  --engine NAME     engine name, e.g. TK5182 (default: what the device reports)\n"
          "  --kernel          a plain image is a kernel (default: an application)\n"
          "  --bulk-to-serial  the serial port is a USB bridge\n"
-         "  --wait SECONDS    give up when no device answers for this long (default 30,\n"
-         "                    0 waits until Ctrl-C)\n"
+         "  --wait SECONDS    give up when the device does not answer for this long\n"
+         "                    (default 30; 0 waits until Ctrl-C)\n"
          "\n"
          "Exit codes: 0 done, 1 the upgrade failed, 2 usage or file error, 3 no device.\n";
 }

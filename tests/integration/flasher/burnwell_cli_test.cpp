@@ -114,6 +114,13 @@ TEST_F(BurnwellCliTest, SilentDeviceEndsWithNoDevice) {
   EXPECT_NE(run.output.find("no device answered"), std::string::npos);
 }
 
+TEST_F(BurnwellCliTest, DeviceFallingSilentMidBulkTransferDoesNotHang) {
+  ASSERT_TRUE(StartEngineOnPipe("TK3705", {"--boot-fault", "silent"}));
+  const CliRun run = Run("--usb --wait 2 flash " + Image(0x00088B1F, 20000));
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(run.output.find("no device answered on USB for 2 s"), std::string::npos) << run.output;
+}
+
 TEST_F(BurnwellCliTest, InterruptStopsLikeTheStopButton) {
   ASSERT_TRUE(StartEngine("TK4468", {"--boot-fault", "silent", "--boot-start", "boot"}));
   platform::ChildProcess cli;

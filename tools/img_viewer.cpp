@@ -47,7 +47,9 @@ CIMGViewer::CIMGViewer(devlink::CCommandTransport* transport) {
 
 CIMGViewer::~CIMGViewer() {
   progressTimer_.Stop();
-  // The worker ends by itself within the transport's time-out; the lock goes back with it.
+  // Ask the device to stop; the worker then ends within the transport's time-out and the lock
+  // goes back with it.
+  if (Uploading()) upload_->Cancel();
   upload_.reset();
 }
 

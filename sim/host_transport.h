@@ -33,6 +33,8 @@ class HostTransport {
   virtual void DiscardUnread() {}
   // Bytes written that the host has not read yet, where that can be known (else 0).
   virtual size_t UnreadByHost() const { return 0; }
+  // Called on every turn of the serving loop (at least every 10 ms).
+  virtual void OnTurn() {}
   virtual void Stop() = 0;
 };
 

@@ -135,6 +135,14 @@ LineState PtyTransport::Line() const {
   return line;
 }
 
+void PtyTransport::OnTurn() {
+  // The host's exclusive-use flag would outlive its close while we hold the terminal open, and
+  // a host reopening at once could beat us to clearing it. So the flag is cleared all along:
+  // the advisory lock every program of ours takes keeps a second opener out, and privileged
+  // users pass the flag anyway.
+  if (ownSlaveFd_ >= 0) ::ioctl(ownSlaveFd_, TIOCNXCL);
+}
+
 void PtyTransport::DiscardUnread() {
   if (ownSlaveFd_ >= 0) ::tcflush(ownSlaveFd_, TCIFLUSH);
 }

@@ -24,6 +24,7 @@ class PtyTransport : public HostTransport {
   void HangUp() override;
   void DiscardUnread() override;
   size_t UnreadByHost() const override;
+  void OnTurn() override;
   void Stop() override;
 
  private:

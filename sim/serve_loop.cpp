@@ -244,6 +244,7 @@ int Server::Run(const std::atomic<bool>& stop, const std::function<void()>& read
                        ? static_cast<double>(paceBaud) / BitsPerByte(options_, line_)
                        : 0.0);
     PollOnce();
+    transport_.OnTurn();
 
     const uint64_t nowMs = platform::MonotonicMs();
     handler_.OnTick(nowMs, line_, sink_);

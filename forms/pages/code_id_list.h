@@ -13,7 +13,9 @@ namespace forms {
 // ID, edited in place. A click on a row's "Code ID" cell opens a two-letter editor over it.
 class CCodeIdList : public wxListCtrl {
  public:
-  static constexpr int kEditorId = 60000;
+  // The editor's id of the Windows template, 60000, is beyond the toolkit's window ids (below
+  // 32767); it only has to differ from the page's controls.
+  static constexpr int kEditorId = 6000;
   static constexpr int kCodeTypes = 42;
 
   struct Row {

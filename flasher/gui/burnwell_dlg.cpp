@@ -527,6 +527,7 @@ void CBurnwellDlg::OnExit(wxCommandEvent&) {
 }
 
 void CBurnwellDlg::OnClose(wxCloseEvent& event) {
+  if (closed_) return;  // already saved and going away (Exit pressed twice)
   // An upgrade cannot be left half done by closing the window: STOP first.
   if (running_ && event.CanVeto()) {
     event.Veto();
@@ -546,6 +547,7 @@ void CBurnwellDlg::OnClose(wxCloseEvent& event) {
                    paths_.settingsFile.c_str(), saved);
   }
   RemoveUnpackedParts();
+  closed_ = true;
   Destroy();
   wxWakeUpIdle();  // the deferred deletion, and with it the program's end, happens when idle
 }

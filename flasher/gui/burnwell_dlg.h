@@ -124,6 +124,7 @@ class CBurnwellDlg : public wxDialog {
   UpgradeSettings settings_;
   bool settingsChanged_ = false;
   bool startedUp_ = false;
+  bool closed_ = false;
   bool identified_ = false;
   bool usbBridge_ = false;
   bool olderHardware_ = false;

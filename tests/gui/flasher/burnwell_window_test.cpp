@@ -89,7 +89,7 @@ class BurnwellWindowTest : public ::testing::Test {
   }
   void CloseWindow() {
     if (dlg_ == nullptr) return;
-    dlg_->Close();
+    if (wxTopLevelWindows.Find(dlg_)) dlg_->Close();
     PumpUntil([&] { return !wxTopLevelWindows.Find(dlg_); }, 10000);
     dlg_ = nullptr;
   }
@@ -216,6 +216,7 @@ TEST_F(BurnwellWindowTest, GuidanceFollowsProductAndFile) {
     EXPECT_EQ(TextOf(dlg_, kIdFirmwarePath), "");
     dlg_->ChooseFirmware(uexeImage);
 
+    Click(dlg_, kIdExit);
     CloseWindow();
     UpgradeSettings saved;
     ASSERT_EQ(LoadSettings(paths_.settingsFile, &saved), kSettingsLoaded);
@@ -352,6 +353,9 @@ TEST_P(BurnwellFlashTest, StopWhileSending) {
   const std::string sending = PanelText(MessageText(Msg::SendingData, chinese));
   ASSERT_TRUE(PumpUntil([&] { return Panel().find(sending) != std::string::npos; }, 30000));
   ASSERT_TRUE(dlg_->IsRunning());
+  // The window does not go away in the middle of an upgrade.
+  EXPECT_FALSE(dlg_->Close());
+  EXPECT_TRUE(dlg_->IsShown());
   Click(dlg_, kIdFlash);
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsRunning(); }, 15000));
   EXPECT_EQ(dlg_->LastResult(), kUpgradeAborted);

@@ -95,7 +95,12 @@ int Bench(size_t imageKb) {
       flash->GetEventHandler()->ProcessEvent(press);
       PumpUntil([&] { return !dialog->IsRunning(); }, 600000);
     });
-    const Sample idle = Measure([&] { PumpUntil([] { return false; }, 3000); });
+    // Idle: only what the window itself asks for wakes the loop (no polling here).
+    const Sample idle = Measure([&] {
+      const uint64_t end = platform::MonotonicMs() + 3000;
+      for (uint64_t now = platform::MonotonicMs(); now < end; now = platform::MonotonicMs())
+        wxEventLoopBase::GetActive()->DispatchTimeout(static_cast<unsigned long>(end - now));
+    });
     std::printf("flash of a %zu KB application image (packet upgrade over a pseudo-terminal)\n",
                 imageKb);
     std::printf("  result %d, %.2f s, %.0f KB/s\n", dialog->LastResult(), flashing.wallMs / 1000.0,

@@ -26,6 +26,10 @@ void MessageSplitter::Reset() {
   afterSemicolon_ = false;
 }
 
+void MessageSplitter::CompleteText(std::vector<HostMessage>* out) {
+  if (state_ == State::kText && afterSemicolon_) FinishText(out);
+}
+
 void MessageSplitter::Feed(const uint8_t* data, size_t count, uint64_t nowMs,
                            std::vector<HostMessage>* out) {
   for (size_t i = 0; i < count; ++i) {

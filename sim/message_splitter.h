@@ -34,6 +34,9 @@ class MessageSplitter {
   // Closes a text or drops a half frame once the line has been quiet long enough.
   void OnIdle(uint64_t nowMs, std::vector<HostMessage>* out);
   void Reset();
+  // Completes a text whose last code is closed by ';' at once (the host is going away and the
+  // quiet time will not come); anything else pending stays.
+  void CompleteText(std::vector<HostMessage>* out);
   bool Idle() const { return state_ == State::kIdle; }
 
  private:

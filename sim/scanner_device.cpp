@@ -77,8 +77,19 @@ bool ScannerDevice::AcceptsLine(const LineState& line) const {
 }
 
 void ScannerDevice::OnReconnect() {
+  // A command the host finished before it went is carried out, as a real scanner would; its
+  // answer has nobody to go to.
+  class NoHost : public ByteSink {
+   public:
+    void Send(const uint8_t*, size_t) override {}
+    void HangUp() override {}
+  } nowhere;
+  std::vector<HostMessage> messages;
+  splitter_.CompleteText(&messages);
+  for (const auto& m : messages) Handle(m, nowhere);
   splitter_.Reset();
   unlocked_ = false;
+  uploading_ = false;
 }
 
 void ScannerDevice::OnBytes(const uint8_t* data, size_t count, const LineState&, ByteSink& out) {

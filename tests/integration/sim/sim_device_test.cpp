@@ -272,6 +272,23 @@ TEST(SimStandalone, DefaultsAndProgrammingCodeWithoutAnAnswer) {
   EXPECT_TRUE(d.Device().ProgrammingCodeOpen());
 }
 
+TEST(SimStandalone, ACommandCompletedJustBeforeTheHostLeavesIsCarriedOut) {
+  DeviceFixture d;
+  ASSERT_EQ(d.Exchange("QXT0400040=070;"), kAck);
+  sim::LineState line{9600, 1, true};
+  const std::string factory = "qxt0001000;";
+  d.Device().OnBytes(reinterpret_cast<const uint8_t*>(factory.data()), factory.size(), line,
+                     d.Sink());
+  const std::string unfinished = "QXT0400040=0";
+  d.Device().OnReconnect();
+  EXPECT_EQ(d.State().Get(179, 5), 48u);  // the factory default was loaded
+  d.Device().OnBytes(reinterpret_cast<const uint8_t*>(unfinished.data()), unfinished.size(), line,
+                     d.Sink());
+  d.Device().OnReconnect();
+  EXPECT_EQ(d.State().Get(179, 5), 48u);  // a half code is dropped
+  EXPECT_EQ(d.Exchange("?"), "!");
+}
+
 TEST(SimStandalone, RestoreCodeIdsIsAcknowledged) {
   DeviceFixture d;
   const std::string original = d.State().CodeId(7);

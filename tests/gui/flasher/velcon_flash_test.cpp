@@ -12,6 +12,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 #include <wx/timer.h>
 
 #include "forms/config_form_view.h"
@@ -70,6 +71,12 @@ void ChooseCom3(wxDialog* dialog) {
 }
 
 TEST(VelconFlashFirmware, DisconnectsRunsBurnwellAndReconnects) {
+  // A failed wx assertion fails the test rather than waiting in the toolkit's modal report.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                        const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " (" << file.utf8_string() << ":"
+                  << line << ") " << msg.utf8_string();
+  });
   guitest::ScopedWorkDir work;
   const fs::path dir = work.Path();
   const std::string comDir = (dir / "com").string();

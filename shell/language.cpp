@@ -65,6 +65,12 @@ LanguageStatus StartLanguage(int index, const std::vector<wxString>& folders) {
   return status;
 }
 
+void StopLanguage() {
+  common::SetTranslator(nullptr);
+  wxTranslations::Set(nullptr);
+  g_locale.reset();
+}
+
 int CurrentLanguage() {
   return g_language;
 }

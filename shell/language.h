@@ -20,6 +20,9 @@ struct LanguageStatus {
 // core's Translate hook. May be called again to switch (the tests do).
 LanguageStatus StartLanguage(int index, const std::vector<wxString>& folders);
 
+// Drops the locale and the catalogue (at the end of the run, before the toolkit goes).
+void StopLanguage();
+
 // The language of this run, as read at start-up or chosen since.
 int CurrentLanguage();
 void SetCurrentLanguage(int index);

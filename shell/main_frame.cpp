@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(std::unique_ptr<forms::IConfigSession> session, forms::Vi
   started_ = true;
   ShowClock();
   clock_.Start(kClockMs);
+  UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 CMainFrame::~CMainFrame() {

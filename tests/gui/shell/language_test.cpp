@@ -30,9 +30,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 // Restores English for the tests that follow.
 class LanguageTest : public testing::Test {
  protected:
-  void TearDown() override {
-    shell::StartLanguage(shell::kEnglish, {wxString::FromUTF8(guitest::BinDir())});
-  }
+  void TearDown() override { shell::StopLanguage(); }
   guitest::ScopedWorkDir dir_;
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
@@ -275,6 +276,8 @@ TEST_F(MainFrameTest, AutoSearchFindsTheDevice) {
     EXPECT_TRUE(guitest::PumpUntil([found] { return found->IsEnabled(); }, 30000));
     EXPECT_EQ(found->GetStringSelection(), "COM3");
     guitest::Screenshot(dialog, "device-search");
+    EXPECT_TRUE(found->IsEnabled());
+    EXPECT_TRUE(guitest::Find<wxButton>(dialog, Dlg::kButtonOk)->IsEnabled());
     guitest::Click(dialog, Dlg::kButtonOk);
   }));
   EXPECT_NE(seen, nullptr);

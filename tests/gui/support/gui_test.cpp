@@ -13,6 +13,7 @@
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
+#include <wx/gdicmn.h>
 #include <wx/radiobut.h>
 #include <wx/toplevel.h>
 
@@ -162,10 +163,16 @@ void Type(wxTextCtrl* edit, const std::string& text) {
 void Screenshot(wxWindow* window, const std::string& name) {
   const char* dir = std::getenv("VELCON_SCREENSHOTS");
   if (!dir || !*dir || !window) return;
-  window->Raise();
-  window->Update();
+  wxWindow* top = wxGetTopLevelParent(window);
+  top->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  top->Raise();
+  top->Update();
   PumpPending();
-  const wxRect rect = window->GetScreenRect();
+  // Every window on the screen, so that a dialog shows over the frame that opened it.
+  wxRect rect = top->GetScreenRect();
+  for (wxWindow* other : wxTopLevelWindows)
+    if (other->IsShown()) rect.Union(other->GetScreenRect());
+  rect.Intersect(wxRect(wxGetDisplaySize()));
   wxBitmap bitmap(rect.width, rect.height);
   {
     wxScreenDC screen;

@@ -25,6 +25,13 @@ class TestLog : public wxLog {
   }
 };
 
+// A failed toolkit assertion fails the running test; it never waits in a dialog.
+void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& cond,
+                  const wxString& message) {
+  ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " (" << message.utf8_string() << ") in "
+                << function.utf8_string() << " at " << file.utf8_string() << ":" << line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
     return 1;
   }
+  wxSetAssertHandler(&FailOnAssert);
   wxTheApp->CallOnInit();
   delete wxLog::SetActiveTarget(new TestLog);
   wxInitAllImageHandlers();

@@ -9,6 +9,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "platform/paths.h"
+
 namespace {
 
 class TestApp : public wxApp {
@@ -52,5 +54,6 @@ int main(int argc, char** argv) {
   }
   wxTheApp->OnExit();
   wxEntryCleanup();
+  platform::RemovePrivateTempDir();  // the process's own temporary folder, made on first use
   return result;
 }

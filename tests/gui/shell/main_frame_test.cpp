@@ -85,8 +85,9 @@ class MainFrameTest : public testing::Test {
   }
   void TearDown() override {
     if (frame_) {
+      wxWindow* frame = frame_;
       frame_->Destroy();
-      guitest::PumpPending();
+      guitest::PumpUntil([frame] { return !wxTopLevelWindows.Find(frame); }, 5000);
     }
     ::unsetenv("VELCON_COM_DIR");
   }

@@ -171,7 +171,7 @@ void Screenshot(wxWindow* window, const std::string& name) {
   // Every window on the screen, so that a dialog shows over the frame that opened it.
   wxRect rect = top->GetScreenRect();
   for (wxWindow* other : wxTopLevelWindows)
-    if (other->IsShown()) rect.Union(other->GetScreenRect());
+    if (other->IsShown() && !other->IsBeingDeleted()) rect.Union(other->GetScreenRect());
   rect.Intersect(wxRect(wxGetDisplaySize()));
   wxBitmap bitmap(rect.width, rect.height);
   {

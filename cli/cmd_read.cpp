@@ -37,6 +37,7 @@ int RunRead(cli::CliContext& context) {
     return context.Fail(cli::kExitNoDevice, "no device answers");
 
   params::ParameterStore store;
+  context.FillInterfaceBlock(store);
   const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
   if (!read.done || read.accepted == 0)
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");

@@ -71,6 +71,7 @@ int RunSet(cli::CliContext& context) {
   if (!context.Session().CheckConnection(&log))
     return context.Fail(cli::kExitNoDevice, "no device answers");
   params::ParameterStore store;
+  context.FillInterfaceBlock(store);
   const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
   if (!read.done || read.accepted == 0)
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");

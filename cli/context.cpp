@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "cli/auto_port.h"
+#include "link/discovery/session_connect.h"
+#include "params/parameter_store.h"
 
 namespace cli {
 
@@ -34,6 +36,19 @@ bool CliContext::OpenLink() {
                                 : "cannot open the USB data pipe (no device, or not ready)";
   Fail(kExitNoDevice, why);
   return false;
+}
+
+void CliContext::FillInterfaceBlock(params::ParameterStore& store) {
+  // Slots of block 188: interface type, then baud, data bits, parity and stop bits.
+  uint32_t* block = store.Block(188);
+  if (block == nullptr) return;
+  const discovery::InterfaceLinkFields fields = discovery::InterfaceFieldsOf(*session_);
+  block[0] = static_cast<uint32_t>(fields.linkKind);
+  if (!fields.hasSerialLine) return;
+  block[1] = static_cast<uint32_t>(fields.baud);
+  block[2] = static_cast<uint32_t>(fields.dataBits);
+  block[3] = static_cast<uint32_t>(fields.parity);
+  block[4] = static_cast<uint32_t>(fields.stopBits);
 }
 
 void CliContext::Print(const std::string& text) const {

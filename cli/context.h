@@ -9,6 +9,10 @@
 #include "cli/output.h"
 #include "link/device_session.h"
 
+namespace params {
+class ParameterStore;
+}
+
 namespace cli {
 
 // What every command gets: the options, its own arguments, the device session (opened on
@@ -29,6 +33,10 @@ class CliContext {
   // command then ends with kExitNoDevice.
   bool OpenLink();
   devlink::CDeviceSession& Session() { return *session_; }
+  // Fills the interface block of a parameter model as a connect does: the kind of the open
+  // link as the interface type and, on a serial link, the line in force. The device is never
+  // asked for these, so a model filled without them would claim an RS232 link.
+  void FillInterfaceBlock(params::ParameterStore& store);
   devlink::CCommandTransport& Transport() { return session_->Transport(); }
 
   // Results: text goes to standard output for people; with --json the object is printed

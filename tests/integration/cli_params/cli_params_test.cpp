@@ -127,6 +127,25 @@ TEST_F(CliParams, WriteSendsWhatTheFileChanges) {
   EXPECT_EQ(Record().size(), before);
 }
 
+// The interface type is not asked of the device: the connection fills it with the link kind,
+// COM3 being a USB com-port emulation (3). A file kept by read carries it, and setting the type
+// the device already has sends nothing instead of a needless interface change.
+TEST_F(CliParams, InterfaceTypeIsTheKindOfTheOpenLink) {
+  ASSERT_TRUE(StartSim());
+  CliRun run = RunCli("--json read --out " + File("config"));
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "\"interface.type\":3,")) << run.out;
+  std::ifstream file(File("config"), std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(file)), {});
+  ASSERT_EQ(image.size(), params::kConfigFileSize);
+  EXPECT_EQ(image.substr(11, 4), std::string("\x03\0\0\0", 4)) << "block 188 slot 0";
+
+  run = RunCli("set interface.type=3");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(Has(run.out, "No Change!")) << run.out;
+  for (const std::string& line : Record()) EXPECT_EQ(line.find("1100060;"), std::string::npos);
+}
+
 TEST_F(CliParams, ParamsListsEveryNameAndDefaultsSendTheirCommand) {
   CliRun run = RunCli("--json params");
   EXPECT_EQ(run.exitCode, 0);

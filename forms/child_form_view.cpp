@@ -8,7 +8,8 @@
 namespace forms {
 
 bool CMyChildFormView::CreatePage(wxWindow* parent, const wxRect& rect) {
-  return Create(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), wxTAB_TRAVERSAL);
+  return Create(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(),
+                wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL);
 }
 
 void CMyChildFormView::OnInitialUpdate() {
@@ -22,6 +23,7 @@ void CMyChildFormView::OnInitialUpdate() {
 void CMyChildFormView::FitToParent() {
   if (!initialised_ || !GetParent()) return;
   const bool shown = IsShown();
+  Scroll(0, 0);
   SetSize(GetParent()->GetClientRect());
   Show(shown);
 }

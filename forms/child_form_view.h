@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include "forms/control_group.h"
 #include "forms/form_events.h"
@@ -14,8 +15,9 @@ namespace forms {
 // The id of the group that holds every control of a page (and the view's read progress).
 inline constexpr int kPageGroup = 160;
 
-// A page: a child window that keeps its controls in groups and fills its parent.
-class CMyChildFormView : public wxPanel {
+// A page: a child window that keeps its controls in groups and fills its parent. A page whose
+// controls need more room than its parent has scrolls (pages that set a scroll rate).
+class CMyChildFormView : public wxScrolled<wxPanel> {
  public:
   CMyChildFormView() = default;
 

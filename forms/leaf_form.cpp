@@ -29,6 +29,7 @@ wxString Tr(const char* english) {
 
 constexpr int kGridGap = 6;
 constexpr int kPageMargin = 8;
+constexpr int kScrollStep = 10;
 
 }  // namespace
 
@@ -128,8 +129,10 @@ void CLeafForm::BuildControls() {
     }
     if (spec.tooltip) control->SetToolTip(Tr(spec.tooltip));
     if (spec.disabled) control->Disable();
-    const int flags =
-        spec.kind == ControlKind::kLabel ? int{wxALIGN_CENTER_VERTICAL} : int{wxEXPAND};
+    // Labels and numbers keep their own size; the other controls fill their cell.
+    const int flags = spec.kind == ControlKind::kLabel || spec.kind == ControlKind::kDecimal
+                          ? int{wxALIGN_CENTER_VERTICAL}
+                          : int{wxEXPAND};
     gridOf(spec.box)->Add(control, wxGBPosition(spec.row, spec.column), wxGBSpan(1, spec.span),
                           flags);
   }
@@ -153,6 +156,9 @@ void CLeafForm::Relayout() {
   const int x = std::clamp((width - group->Width()) / 2, 0, 50);
   const int y = std::clamp((height - group->Height()) / 2, 0, 20);
   groups_.MoveGroup(kPageGroup, x, y);
+  // A window smaller than the page scrolls over it.
+  SetScrollRate(kScrollStep, kScrollStep);
+  SetVirtualSize(x + group->Width() + kPageMargin, y + group->Height() + kPageMargin);
 }
 
 int CLeafForm::BuildNodes(NodeRecord* records, int capacity) {
@@ -261,6 +267,7 @@ void CLeafForm::LoadControls() {
             list->SetSelection(static_cast<int>(k));
           else
             list->Deselect(static_cast<int>(k));
+        if (list->GetCount() > 0) list->SetFirstItem(0);
         break;
       }
       case ControlKind::kText:

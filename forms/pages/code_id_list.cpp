@@ -61,7 +61,7 @@ bool IsLetter(int c) {
 }  // namespace
 
 CCodeIdList::CCodeIdList(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(260, 180),
+    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(260, 250),
                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES) {
   InsertColumn(kColumnType, wxGetTranslation("Code Type"));
   InsertColumn(kColumnId, wxGetTranslation("Code ID"));

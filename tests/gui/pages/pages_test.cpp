@@ -4,6 +4,9 @@
 // them). Then the edge cases of the pages, "Load Default Code ID", and screenshots.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/treectrl.h>
 
 #include "forms/config_form_view.h"
@@ -24,6 +28,7 @@
 #include "forms/pages/interface_pages.h"
 #include "forms/value_edit.h"
 #include "gui/support/gui_test.h"
+#include "platform/process.h"
 #include "shell/device_select_dlg.h"
 #include "shell/language.h"
 #include "shell/main_frame.h"
@@ -234,6 +239,17 @@ void ExpectControlsShowBlock(forms::CLeafForm* page) {
   }
 }
 
+// No two controls a page shows lie on each other (a box only frames its controls).
+void ExpectNothingOverlaps(wxWindow* page) {
+  std::vector<wxWindow*> shown;
+  for (wxWindow* child : page->GetChildren())
+    if (child->IsShown() && !dynamic_cast<wxStaticBox*>(child)) shown.push_back(child);
+  for (size_t a = 0; a < shown.size(); ++a)
+    for (size_t b = a + 1; b < shown.size(); ++b)
+      EXPECT_FALSE(shown[a]->GetRect().Intersects(shown[b]->GetRect()))
+          << shown[a]->GetId() << " and " << shown[b]->GetId();
+}
+
 // One change per page, one kind of control after another.
 struct PageChange {
   const char* page;
@@ -324,6 +340,7 @@ TEST_F(PagesTest, EveryPageShowsTheDeviceStoresItsChangeAndSavesExactlyItsCodes)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(View()->ShownPage(), page);
     ExpectControlsShowBlock(page);
+    ExpectNothingOverlaps(page);
     row.shownFromDevice(page);
 
     row.change(page);
@@ -617,6 +634,49 @@ TEST_F(PagesTest, AnInterfaceChangeGoesOutInItsOwnBatch) {
   EXPECT_TRUE(g_shared->messages->Shown("Changing the interface, reconnect the device!"));
 }
 
+TEST_F(PagesTest, APageLargerThanTheWindowScrolls) {
+  Select("2D Code");
+  forms::COVChildFormView* page = Page("2D Code");
+  int stepX = 0, stepY = 0;
+  page->GetScrollPixelsPerUnit(&stepX, &stepY);
+  EXPECT_GT(stepY, 0);
+  // At 800 x 600 the 2D page is wider than the room beside the tree; every control stays
+  // inside the area the page scrolls over.
+  EXPECT_GT(page->GetVirtualSize().x, page->GetClientSize().x);
+  const wxRect area(wxPoint(0, 0), page->GetVirtualSize());
+  for (wxWindow* child : page->GetChildren())
+    if (child->IsShown()) {
+      EXPECT_TRUE(area.Contains(child->GetRect())) << child->GetId();
+    }
+}
+
+// Saves what the X server shows of the window. GTK 3 cannot read the screen back through a
+// device context, so ImageMagick reads the pixels, once the paints have reached the screen.
+void SaveScreen(wxWindow* window, const std::string& name) {
+  const char* dir = std::getenv("VELCON_SCREENSHOTS");
+  if (!dir || !*dir) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  window->Raise();
+  window->Refresh();
+  window->Update();
+  // GTK draws on its frame clock, a few frames after the change.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  guitest::PumpUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
+  const wxRect rect = window->GetScreenRect();
+  const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                           std::to_string(rect.x) + "+" + std::to_string(rect.y);
+  const std::string file = (std::filesystem::path(dir) / (name + ".png")).string();
+  platform::ChildProcess import;
+  int error = 0;
+  if (!import.Start("/usr/bin/import", {"-window", "root", "-crop", crop, "+repage", file},
+                    &error) ||
+      !import.Wait(20000)) {
+    std::fprintf(stderr, "screenshot %s not saved (import: %d)\n", name.c_str(), error);
+    import.Kill();
+  }
+}
+
 // With VELCON_SCREENSHOTS=DIR: every page at the normal size and maximised, in English and in
 // Chinese, for a person to look at.
 TEST_F(PagesTest, ScreenshotsOfEveryPage) {
@@ -637,13 +697,13 @@ TEST_F(PagesTest, ScreenshotsOfEveryPage) {
   auto shoot = [&](shell::CMainFrame* frame, const std::string& language) {
     for (int i = 0; i < static_cast<int>(std::size(kPages)); ++i) {
       Select(kPages[i]);
-      guitest::Screenshot(frame, "page-" + language + "-" + std::to_string(i));
+      SaveScreen(frame, "page-" + language + "-" + std::to_string(i));
     }
     frame->Maximize();
     guitest::PumpPending();
     for (int i = 0; i < static_cast<int>(std::size(kPages)); ++i) {
       Select(kPages[i]);
-      guitest::Screenshot(frame, "page-" + language + "-max-" + std::to_string(i));
+      SaveScreen(frame, "page-" + language + "-max-" + std::to_string(i));
     }
     frame->Maximize(false);
     frame->SetSize(800, 600);

@@ -95,12 +95,19 @@ int Bench(size_t imageKb) {
       flash->GetEventHandler()->ProcessEvent(press);
       PumpUntil([&] { return !dialog->IsRunning(); }, 600000);
     });
-    // Idle: only what the window itself asks for wakes the loop (no polling here).
-    const Sample idle = Measure([&] {
-      const uint64_t end = platform::MonotonicMs() + 3000;
-      for (uint64_t now = platform::MonotonicMs(); now < end; now = platform::MonotonicMs())
-        wxEventLoopBase::GetActive()->DispatchTimeout(static_cast<unsigned long>(end - now));
-    });
+    // Idle: only what the window and the toolkit ask for wake the loop (no polling here). For
+    // its first seconds after a change GTK blinks the text cursor; after its blink time-out
+    // (10 s) nothing should wake the window at all.
+    auto idleFor = [](uint64_t ms) {
+      return Measure([ms] {
+        const uint64_t end = platform::MonotonicMs() + ms;
+        for (uint64_t now = platform::MonotonicMs(); now < end; now = platform::MonotonicMs())
+          wxEventLoopBase::GetActive()->DispatchTimeout(static_cast<unsigned long>(end - now));
+      });
+    };
+    const Sample blinking = idleFor(3000);
+    idleFor(9000);
+    const Sample idle = idleFor(3000);
     std::printf("flash of a %zu KB application image (packet upgrade over a pseudo-terminal)\n",
                 imageKb);
     std::printf("  result %d, %.2f s, %.0f KB/s\n", dialog->LastResult(), flashing.wallMs / 1000.0,
@@ -108,7 +115,10 @@ int Bench(size_t imageKb) {
     std::printf("  process CPU %.2f s (%.0f%% of one core: window with its 10 ms timer + worker)\n",
                 flashing.cpuUs / 1e6,
                 flashing.wallMs ? flashing.cpuUs / 10.0 / flashing.wallMs : 0);
-    std::printf("idle window for %.1f s: CPU %.1f ms\n", idle.wallMs / 1000.0, idle.cpuUs / 1000.0);
+    std::printf("idle window, first %.1f s (cursor blinking): CPU %.1f ms\n",
+                blinking.wallMs / 1000.0, blinking.cpuUs / 1000.0);
+    std::printf("idle window, %.1f s after 12 s: CPU %.1f ms\n", idle.wallMs / 1000.0,
+                idle.cpuUs / 1000.0);
     result = dialog->LastResult() == 0 ? 0 : 1;
   } else {
     std::fprintf(stderr, "the window did not start up\n");

@@ -77,7 +77,14 @@ int RunMonitor(cli::CliContext& context) {
                    "writing the log failed, logging stopped: " + tick.logError);
       exitCode = cli::kExitDeviceFailed;
     }
-    if (tick.burst.empty()) continue;
+    if (tick.burst.empty()) {
+      // A device that hung up makes every wait return at once; stop instead of spinning.
+      if (!tick.skipped && context.Session().Link().WaitReadable(0) == devlink::WaitResult::kGone) {
+        exitCode = context.Fail(cli::kExitNoDevice, "the device hung up");
+        break;
+      }
+      continue;
+    }
     const uint8_t* bytes = tick.burst.data();
     const size_t count = tick.burst.size();
     if (context.Json()) {

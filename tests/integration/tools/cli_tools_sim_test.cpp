@@ -113,3 +113,15 @@ TEST_F(CliToolsTest, SavedSuffixAndTerminatorShowInTheMonitoredScan) {
 
 }  // namespace
 }  // namespace tools
+
+namespace tools {
+namespace {
+
+TEST_F(CliToolsTest, MonitorEndsWhenTheDeviceHangsUp) {
+  ASSERT_TRUE(StartSim({"--scan-every", "200", "--fault", "hangup:40"}));
+  // Without the hang-up check the command would spin until its 30 s were over.
+  EXPECT_EQ(RunCli({"monitor", "--seconds", "30"}, 15000), 3);
+}
+
+}  // namespace
+}  // namespace tools

@@ -158,6 +158,52 @@ TEST_F(SaveJob, SerialNumberNeedsFactoryDataMode) {
   EXPECT_FALSE(store_.AnyChanged());
 }
 
+// A framed set as the device sees it: 7E 00, LEN big-endian, payload, 0xFF ^ LEN ^ payload.
+std::string Framed(const std::string& payload) {
+  const size_t len = payload.size();
+  std::string frame = {'\x7E', '\x00', static_cast<char>(len >> 8), static_cast<char>(len & 0xFF)};
+  uint8_t chk = 0xFF ^ static_cast<uint8_t>(len >> 8) ^ static_cast<uint8_t>(len & 0xFF);
+  for (char c : payload) chk ^= static_cast<uint8_t>(c);
+  return frame + payload + static_cast<char>(chk);
+}
+
+// The device strings go first, ESN then serial number then date, each of the last two behind
+// its own unlock token; the set batch follows. A refusal ends the strings but not the batch.
+TEST_F(SaveJob, DeviceStringsPrecedeTheBatchInTheirOrder) {
+  const std::string token = Framed("~ZqMfgU~");
+  const struct {
+    const char* what;
+    std::string refused;  // the one framed set the device answers with NAK, if any
+    std::vector<std::string> writes;
+  } cases[] = {
+      {"all accepted",
+       "",
+       {Framed("ESN=E-20"), token, Framed("S/N=S-21"), token, Framed("DATE=2026-12-12"),
+        "QXT0007010;"}},
+      {"unlock refused", token, {Framed("ESN=E-20"), token, "QXT0007010;"}},
+      {"serial refused",
+       Framed("S/N=S-21"),
+       {Framed("ESN=E-20"), token, Framed("S/N=S-21"), "QXT0007010;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParameterStore store;
+    const std::string refused = c.refused;
+    FakeLink link([refused](const std::string& w) { return w == refused ? kNak : kAck; });
+    devlink::CCommandTransport transport;
+    transport.SetLink(&link);
+    store.Set(*FindParam("device.power_on_info"), 1);
+    store.SetText(*FindParam("device.manufacture_date"), "2026-12-12");
+    store.SetText(*FindParam("device.serial_number"), "S-21");
+    store.SetText(*FindParam("device.esn"), "E-20");
+    SaveOptions options;
+    options.factoryDataMode = true;
+    const SaveResult r = SaveChanges(store, transport, nullptr, JobControl{}, options);
+    EXPECT_EQ(link.writes, c.writes);
+    EXPECT_EQ(r.returnValue, c.refused.empty() ? 1 : 0);
+  }
+}
+
 TEST_F(SaveJob, CodeIdReloadSendsOnlyTheRestoreCommand) {
   Device(kAck);
   Change("code39.enable", "1");

@@ -532,8 +532,13 @@ TEST_F(PagesTest, ConnectMethodShowsTheGroupOfItsTypeAndMapsTheSerialLists) {
   forms::COVChildFormView* page = Page("Connect method");
   uint32_t* block = Block(188);
   auto shown = [page](int box) { return page->FindWindow(box)->IsShown(); };
+  block[0] = 2;
+  Refresh(page);
+  EXPECT_TRUE(shown(CInterfaceView::kBoxKeyboard));
+  ExpectNothingOverlaps(page);
   block[0] = 4;
   Refresh(page);
+  ExpectNothingOverlaps(page);
   EXPECT_TRUE(shown(CInterfaceView::kBoxBluetooth));
   EXPECT_FALSE(shown(CInterfaceView::kBoxSerial));
   EXPECT_FALSE(shown(CInterfaceView::kBoxKeyboard));

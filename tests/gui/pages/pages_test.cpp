@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gdicmn.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
@@ -704,13 +705,13 @@ TEST_F(PagesTest, ScreenshotsOfEveryPage) {
       Select(kPages[i]);
       SaveScreen(frame, "page-" + language + "-" + std::to_string(i));
     }
-    frame->Maximize();
+    // Without a window manager (Xvfb) a frame does not maximise: it takes the whole screen.
+    frame->SetSize(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
     guitest::PumpPending();
     for (int i = 0; i < static_cast<int>(std::size(kPages)); ++i) {
       Select(kPages[i]);
       SaveScreen(frame, "page-" + language + "-max-" + std::to_string(i));
     }
-    frame->Maximize(false);
     frame->SetSize(800, 600);
     guitest::PumpPending();
   };

@@ -243,6 +243,7 @@ class PacketDevice : public ScriptedDevice {
   std::string os = "NO OS", boot = "TK4851 BOOT v2.0", hard = "TK4851 v1.0";
   size_t frameSize = 0;
   bool badCrcSeen = false;
+  Bytes configuration = {'*', '^'};  // still configuring, then done
 
  protected:
   void Answer(PtyPeer& peer, const std::string& text) {
@@ -259,6 +260,7 @@ class PacketDevice : public ScriptedDevice {
     if (text == "?BootVer") return Answer(peer, boot);
     if (text == "?HardVer") return Answer(peer, hard);
     if (text.rfind("!FrameSize:", 0) == 0) frameSize = std::stoul(text.substr(11));
+    if (text.rfind("!Frames:", 0) == 0) framesExpected_ = std::stoul(text.substr(8));
     Answer(peer, "0");
     if (text == ">Start") inFrames_ = true;
   }
@@ -276,8 +278,9 @@ class PacketDevice : public ScriptedDevice {
       frames.push_back(current_);
       current_.clear();
       peer.Send({'*'});
+      if (frames.size() < framesExpected_) return;
       inFrames_ = false;
-      peer.Send({'*', '^'});  // still configuring, then done
+      peer.Send(configuration);
       return;
     }
     if (current_.empty()) {
@@ -304,6 +307,7 @@ class PacketDevice : public ScriptedDevice {
  private:
   bool probed_ = false;
   bool inFrames_ = false;
+  size_t framesExpected_ = 0;
   Bytes current_;
 };
 
@@ -346,6 +350,44 @@ TEST_F(WireScriptTest, PacketUpgradeBytes) {
         "\rSend : 100% errors: 0\r\nSystem Config .....OK!\r\n\r\n=== DOWNLOAD "
         "FINISHED(SUCCESSFUL)! ===\r\n"}) {
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n--- log:\n" << log;
+  }
+}
+
+// The end of the configuration wait decides the result: '^' done, '!' done but counted as an
+// error, '%' configuration failed, anything else unexpected.
+TEST_F(WireScriptTest, PacketConfigurationEnd) {
+  struct Case {
+    Bytes bytes;
+    int result;
+    int errors;
+    const char* logText;
+  };
+  const Case cases[] = {
+      {{'*', '*', '^'}, kUpgradeOk, 0, "System Config .....OK!\r\n"},
+      {{'!'}, kUpgradeOk, 1, "System Config .....OK!\r\n"},
+      {{'%'}, kUpgradeBadAnswer, 0, " Unknown error!\r\n----- UPGRADE BREAK -----!\r\n"},
+      {{'*', 'Z'}, kUpgradeUnexpectedByte, 0, "Receive unknown character:[0x5A]!"},
+  };
+  WriteFileBytes(dir_ / "part.bin", Pattern(20, 0x09));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes.begin(), c.bytes.end()));
+    PacketDevice device;
+    device.configuration = c.bytes;
+    Attach(&device);
+    CvKitOV3Ugd upgrade(LogPath());
+    upgrade.SetPort(kPort);
+    upgrade.SetBulkFlag(true);  // a USB bridge: no baud-rate change
+    upgrade.SetPartPath((dir_ / "part.bin").string());
+    upgrade.SetPartType("appl");
+    upgrade.SetFrameSize(16);
+    EXPECT_EQ(upgrade.RunPacketUpgrade(), c.result) << Log();
+    EXPECT_EQ(upgrade.ErrorCount(), c.errors);
+    EXPECT_NE(Log().find(c.logText), std::string::npos) << Log();
+    // "@Exit" follows a failure as well as a success.
+    EXPECT_TRUE(device.WaitUntil([&] { return device.commands.back() == "@Exit"; }));
+    std::lock_guard<std::mutex> lock(device.Mutex());
+    EXPECT_EQ(device.frames.size(), 2u);  // 20 bytes in two 16-byte frames
+    peer_.reset();
   }
 }
 

@@ -269,6 +269,9 @@ TEST_F(ToolPagesTest, UploadCanBeCancelledAndShowsWhatCame) {
   ASSERT_TRUE(guitest::PumpUntil([&] { return !page->Uploading(); }, 10000));
   ASSERT_EQ(page->PictureCount(), 1);
   EXPECT_EQ(page->Tabs()->GetPageText(0), "Img0000*");
+  // A picture cut short is shown, but not reported as a success.
+  EXPECT_EQ(status_.PaneText(forms::kPaneMessage),
+            "The image upload ended early: the picture shows what came.");
 }
 
 }  // namespace

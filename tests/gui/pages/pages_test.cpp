@@ -240,6 +240,31 @@ void ExpectControlsShowBlock(forms::CLeafForm* page) {
   }
 }
 
+// Every setting control that can be used is bound to a catalogue parameter (a misspelt name
+// would leave it unbound), except the display switches; captions and help texts are translated.
+void ExpectBoundAndTranslated(forms::CLeafForm* page) {
+  for (const forms::ControlSpec& spec : page->Table()) {
+    wxWindow* control = page->FindWindow(spec.id);
+    ASSERT_NE(control, nullptr) << spec.id;
+    const bool setting = spec.kind == forms::ControlKind::kCheckBox ||
+                         spec.kind == forms::ControlKind::kRadio ||
+                         spec.kind == forms::ControlKind::kDecimal;
+    const bool displaySwitch =
+        dynamic_cast<forms::CUserTextForm*>(page) &&
+        (spec.id == CPrefix::kCheckHex || spec.id == forms::CSuffix::kCheckHex);
+    if (setting && !spec.disabled && !displaySwitch) {
+      EXPECT_NE(spec.bind.block, 0) << spec.id;
+    }
+    if (spec.tooltip) {
+      EXPECT_EQ(control->GetToolTipText(), wxGetTranslation(wxString::FromUTF8(spec.tooltip)))
+          << spec.id;
+    }
+    if (spec.caption && spec.kind != forms::ControlKind::kLabel) {
+      EXPECT_EQ(control->GetLabel(), wxGetTranslation(wxString::FromUTF8(spec.caption))) << spec.id;
+    }
+  }
+}
+
 // No two controls a page shows lie on each other (a box only frames its controls).
 void ExpectNothingOverlaps(wxWindow* page) {
   std::vector<wxWindow*> shown;
@@ -342,6 +367,7 @@ TEST_F(PagesTest, EveryPageShowsTheDeviceStoresItsChangeAndSavesExactlyItsCodes)
     EXPECT_EQ(View()->ShownPage(), page);
     ExpectControlsShowBlock(page);
     ExpectNothingOverlaps(page);
+    ExpectBoundAndTranslated(page);
     row.shownFromDevice(page);
 
     row.change(page);

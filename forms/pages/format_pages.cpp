@@ -163,12 +163,19 @@ void CUserTextForm::ShowText(const uint8_t* bytes, int count) {
     edit->SetLimit(field_.storedMax);
   }
   edit->SetBytes(bytes, count);
+  shownBytes_.assign(bytes, bytes + std::max(count, 0));
+  shownText_ = edit->GetValue();
 }
 
 void CUserTextForm::OnHexClicked(wxCommandEvent& event) {
   event.Skip();
   uint8_t bytes[kHexLimit + 1] = {};
-  Edit(field_.editId)->GetBytes(bytes, field_.storedMax);
+  CValueEdit* edit = Edit(field_.editId);
+  if (edit->GetValue() == shownText_)
+    std::copy_n(shownBytes_.begin(),
+                std::min<size_t>(shownBytes_.size(), static_cast<size_t>(field_.storedMax)), bytes);
+  else
+    edit->GetBytes(bytes, field_.storedMax);
   const int count = static_cast<int>(
       strnlen(reinterpret_cast<const char*>(bytes), static_cast<size_t>(field_.storedMax)));
   hex_ = Checked(this, field_.hexId);
@@ -195,6 +202,8 @@ void CUserTextForm::StoreControls() {
   uint32_t* block = GetDevice() ? GetDevice()->Block(field_.block, &slots) : nullptr;
   if (!block || field_.lengthSlot >= slots) return;
   CLeafForm::StoreControls();
+  // A text the user left as it was shown stays as the device holds it.
+  if (Edit(field_.editId)->GetValue() == shownText_) return;
   std::vector<uint8_t> typed(static_cast<size_t>(field_.storedMax) + 1, 0);
   Edit(field_.editId)->GetBytes(typed.data(), field_.storedMax);
   auto* text = reinterpret_cast<uint8_t*>(block + field_.textSlot);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "forms/leaf_form.h"
 
 namespace forms {
@@ -40,6 +43,10 @@ class CUserTextForm : public CLeafForm {
 
   UserTextField field_;
   bool hex_ = false;
+  // What the editor was last given, so that bytes it cannot show as text (invalid UTF-8) are
+  // kept as long as the user does not edit them.
+  std::vector<uint8_t> shownBytes_;
+  wxString shownText_;
 };
 
 // "Prefix": order of the prefixes, AIM prefix, the Code ID table and the user prefix.

@@ -539,11 +539,25 @@ TEST_F(PagesTest, UserTextShowsAsTextOrHex) {
   guitest::SetCheck(prefix, CPrefix::kCheckUserPrefix, false);
   EXPECT_FALSE(prefix->FindWindow(CPrefix::kEditContent)->IsEnabled());
 
-  // In hex display no more than the suffix field's 20 bytes are stored.
+  // Bytes that are no text (here 0xFF) survive a visit in text display and show in hex.
   Select("Suffix");
   forms::COVChildFormView* suffix = Page("Suffix");
+  SetText(Block(184), 1,
+          "\xFF"
+          "A",
+          24);
+  Block(184)[7] = 2;
+  Refresh(suffix);
+  Leave("Suffix");
+  EXPECT_EQ(TextAt(Block(184), 1, 24),
+            "\xFF"
+            "A");
+  EXPECT_EQ(Block(184)[7], 2u);
   guitest::SetCheck(suffix, forms::CSuffix::kCheckEnable, true);
   guitest::SetCheck(suffix, forms::CSuffix::kCheckHex, true);
+  EXPECT_EQ(Shown(suffix, forms::CSuffix::kEditContent), "FF 41 ");
+
+  // In hex display no more than the suffix field's 20 bytes are stored.
   std::string hex;
   for (int i = 0; i < 25; ++i) hex += "4" + std::to_string(i % 10);
   Retype(suffix, forms::CSuffix::kEditContent, hex);

@@ -238,6 +238,8 @@ void CInterfaceView::LoadControls() {
              std::min<uint32_t>(block[kSlotStrokeDelay] / kStrokeStepMs, kStrokeEntries - 1)));
   LoadText(Edit(kEditName), block, kSlotName, block[kSlotNameLength]);
   LoadText(Edit(kEditPassword), block, kSlotPassword, block[kSlotPasswordLength]);
+  shownName_ = Edit(kEditName)->GetValue();
+  shownPassword_ = Edit(kEditPassword)->GetValue();
   Select(ChoiceOf(this, kListStopBits), static_cast<int>(block[kSlotStopBits]) - 1);
   // The list reads No, Odd, Even while the block counts 1 as even and 2 as odd.
   const uint32_t parity = block[kSlotParity];
@@ -272,9 +274,11 @@ void CInterfaceView::StoreControls() {
   if (const int entry = ChoiceOf(this, kListStrokeDelay)->GetSelection(); entry != wxNOT_FOUND)
     StoreSlot(block, kSlotStrokeDelay, static_cast<uint32_t>(entry) * kStrokeStepMs);
   bool textChanged = false;
-  StoreText(Edit(kEditName), block, kSlotName, kSlotNameLength, kNameShown, &textChanged);
-  StoreText(Edit(kEditPassword), block, kSlotPassword, kSlotPasswordLength, kPasswordShown,
-            &textChanged);
+  if (Edit(kEditName)->GetValue() != shownName_)
+    StoreText(Edit(kEditName), block, kSlotName, kSlotNameLength, kNameShown, &textChanged);
+  if (Edit(kEditPassword)->GetValue() != shownPassword_)
+    StoreText(Edit(kEditPassword), block, kSlotPassword, kSlotPasswordLength, kPasswordShown,
+              &textChanged);
   if (textChanged) MarkChanged();
   // The serial settings only mean something for the interfaces that are a serial line.
   if (block[0] != 0 && block[0] != 3) return;

@@ -52,6 +52,11 @@ class CInterfaceView : public CLeafForm {
   void ShowSettingGroup(uint32_t interfaceType);
   void OnInterfaceRadio(wxCommandEvent& event);
   uint32_t* Block() const;
+
+  // The name and password as the editors were given them: a text left as shown is never
+  // written back, so bytes the editor cannot show survive a visit.
+  wxString shownName_;
+  wxString shownPassword_;
 };
 
 // "Working Mode": reading mode, lamps, sensitivity, delays and the oscillator.

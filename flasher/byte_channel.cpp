@@ -82,7 +82,7 @@ int ByteChannel::Read(uint8_t* buffer, int n) {
     if (!PipeReady()) return 0;
     const int32_t handle = PipeHandle();
     // Only call the library when input is there, so an empty pipe costs no read wait.
-    if (wait_xpipe_ex(handle, 0) <= 0) return 0;
+    if (xpipe_wait_or_poll(handle, 0) <= 0) return 0;
     const int32_t got = read_xpipe_ex(buffer, n, handle, kPipeReadA, kPipeReadB);
     if (got < 0) lost_ = true;
     return got > 0 ? got : 0;
@@ -117,7 +117,7 @@ bool ByteChannel::WaitReadable(int timeoutMs) {
   if (!open_) return false;
   if (port_ == 0) {
     const int32_t handle = PipeHandle();
-    return handle != 0 && wait_xpipe_ex(handle, timeoutMs) > 0;
+    return handle != 0 && xpipe_wait_or_poll(handle, timeoutMs) > 0;
   }
   return platform::WaitForInput(serial_.Descriptor(), timeoutMs);
 }

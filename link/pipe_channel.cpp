@@ -89,7 +89,7 @@ int CPipeChannel::Read(uint8_t* buffer, int capacity) {
 
 WaitResult CPipeChannel::WaitReadable(int timeoutMs) {
   if (!open_ || handle_ == 0) return WaitResult::kGone;
-  const int32_t r = wait_xpipe_ex(handle_, timeoutMs < 0 ? 0 : timeoutMs);
+  const int32_t r = xpipe_wait_or_poll(handle_, timeoutMs < 0 ? 0 : timeoutMs);
   if (r < 0) return WaitResult::kGone;
   if (r == 0) return WaitResult::kTimeout;
   // Input or a hang-up: the state tells which.

@@ -8,6 +8,16 @@
 // behind the same calls.
 
 #include <stdint.h>
+#include <time.h>
+
+// The wait call below is this library's own addition. A program must still load and work beside
+// a library that offers only the five calls, so callers see it as a weak symbol (null when absent)
+// and go through xpipe_wait_or_poll().
+#if defined(XPIPE_BUILDING_LIBRARY)
+#define XPIPE_EXTENSION
+#else
+#define XPIPE_EXTENSION __attribute__((weak))
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,10 +38,23 @@ int32_t close_xpipe_ex(int32_t handle);
 
 // Extension of this implementation: blocks until input is there or timeoutMs passes.
 // Returns 1 when input (or a hang-up) is pending, 0 on time-out, negative for a bad handle.
-int32_t wait_xpipe_ex(int32_t handle, int32_t timeoutMs);
+int32_t wait_xpipe_ex(int32_t handle, int32_t timeoutMs) XPIPE_EXTENSION;
 
 // Default socket path used when XPIPE_SOCKET is not set (for the README and the simulator).
-const char* xpipe_default_socket_path(void);
+const char* xpipe_default_socket_path(void) XPIPE_EXTENSION;
+
+#if !defined(XPIPE_BUILDING_LIBRARY)
+// Waits for input with the extension when the library has it. Without it, pauses for at most
+// 5 ms and answers 1 ("look"), so the caller's read decides and its own deadline bounds the loop.
+static inline int32_t xpipe_wait_or_poll(int32_t handle, int32_t timeoutMs) {
+  if (wait_xpipe_ex) return wait_xpipe_ex(handle, timeoutMs);
+  if (timeoutMs > 0) {
+    struct timespec pause = {0, (long)(timeoutMs < 5 ? timeoutMs : 5) * 1000000L};
+    nanosleep(&pause, NULL);
+  }
+  return 1;
+}
+#endif
 
 #ifdef __cplusplus
 }

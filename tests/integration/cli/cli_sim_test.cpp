@@ -18,10 +18,12 @@ struct CliRun {
   uint64_t ms = 0;
 };
 
-// Runs velcon-cli with args (in the test's working folder), standard error dropped.
-CliRun RunCli(const std::string& args) {
+// Runs velcon-cli with args (in the test's working folder), standard error dropped; env is an
+// optional "NAME=value " prefix for the command.
+CliRun RunCli(const std::string& args, const std::string& env = "") {
   const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string command = std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
+  const std::string command =
+      env + std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
   CliRun run;
   const uint64_t start = platform::MonotonicMs();
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -90,6 +92,20 @@ TEST_F(CliWithSim, ProbeOverTheDataPipe) {
   SimProcess sim;
   ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}, dir_.SocketPath()));
   EXPECT_EQ(RunCli("--usb probe").exitCode, 0);
+}
+
+TEST_F(CliWithSim, DataPipeWorksWithALibraryOfOnlyTheFiveCalls) {
+  // LD_LIBRARY_PATH puts a library without the wait extension in front of ours.
+  const char* dir = std::getenv("VELCON_FIVE_CALL_XPIPE_DIR");
+  ASSERT_NE(dir, nullptr);
+  SimProcess sim;
+  ASSERT_TRUE(
+      sim.Start({"--xpipe", dir_.SocketPath(), "--firmware", "FW-PIPE-7"}, dir_.SocketPath()));
+  const std::string env = std::string("LD_LIBRARY_PATH=") + dir + " ";
+  EXPECT_EQ(RunCli("--usb probe", env).exitCode, 0);
+  const CliRun run = RunCli("--usb send --pack 3G", env);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("FW-PIPE-7"), std::string::npos) << run.out;
 }
 
 TEST_F(CliWithSim, SendWithoutAnAnswerFails) {

@@ -100,7 +100,10 @@ void CConfigFormView::Relayout() {
   const wxSize client = GetClientSize();
   const int width = std::max(client.x, minWidth_);
   const int height = std::max(client.y, minHeight_);
-  const int treeWidth = static_cast<int>(static_cast<float>(width) * treeShare_);
+  // A quarter of the width, but wide enough for the longest page title ("Code39/Code93/...")
+  // where the window allows it.
+  int treeWidth = static_cast<int>(static_cast<float>(width) * treeShare_);
+  if (treeWidth > 0) treeWidth = std::max(treeWidth, std::min(FromDIP(265), width * 2 / 5));
   tree_->Show(treeWidth > 0);
   tree_->SetSize(0, 0, treeWidth, height);
   pageFrame_->SetSize(treeWidth + 2, 0, width - treeWidth - 2, height);

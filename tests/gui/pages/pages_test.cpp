@@ -696,31 +696,8 @@ TEST_F(PagesTest, APageLargerThanTheWindowScrolls) {
     }
 }
 
-// Saves what the X server shows of the window. GTK 3 cannot read the screen back through a
-// device context, so ImageMagick reads the pixels, once the paints have reached the screen.
 void SaveScreen(wxWindow* window, const std::string& name) {
-  const char* dir = std::getenv("VELCON_SCREENSHOTS");
-  if (!dir || !*dir) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
-  window->Raise();
-  window->Refresh();
-  window->Update();
-  // GTK draws on its frame clock, a few frames after the change.
-  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  guitest::PumpUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
-  const wxRect rect = window->GetScreenRect();
-  const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                           std::to_string(rect.x) + "+" + std::to_string(rect.y);
-  const std::string file = (std::filesystem::path(dir) / (name + ".png")).string();
-  platform::ChildProcess import;
-  int error = 0;
-  if (!import.Start("/usr/bin/import", {"-window", "root", "-crop", crop, "+repage", file},
-                    &error) ||
-      !import.Wait(20000)) {
-    std::fprintf(stderr, "screenshot %s not saved (import: %d)\n", name.c_str(), error);
-    import.Kill();
-  }
+  guitest::Screenshot(window, name);
 }
 
 // With VELCON_SCREENSHOTS=DIR: every page at the normal size and maximised, in English and in

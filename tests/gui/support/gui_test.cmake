@@ -6,5 +6,5 @@ if(NOT TARGET velcon_gui_test)
     ${CMAKE_SOURCE_DIR}/tests/gui/support/gui_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/gui/support/gui_test_main.cpp)
   target_include_directories(velcon_gui_test PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(velcon_gui_test PUBLIC velcon_forms GTest::gtest ${wxWidgets_LIBRARIES})
+  target_link_libraries(velcon_gui_test PUBLIC velcon_forms velcon_platform GTest::gtest ${wxWidgets_LIBRARIES})
 endif()

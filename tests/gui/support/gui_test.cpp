@@ -1,6 +1,7 @@
 #include "gui/support/gui_test.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/gdicmn.h>
@@ -18,6 +17,7 @@
 #include <wx/toplevel.h>
 
 #include "forms/message_box.h"
+#include "platform/process.h"
 
 namespace guitest {
 namespace {
@@ -166,21 +166,31 @@ void Screenshot(wxWindow* window, const std::string& name) {
   wxWindow* top = wxGetTopLevelParent(window);
   top->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   top->Raise();
+  top->Refresh();
   top->Update();
-  PumpPending();
+  // GTK draws on its frame clock, a few frames after the change: let the paints reach the screen.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > settled; }, 1000);
   // Every window on the screen, so that a dialog shows over the frame that opened it.
   wxRect rect = top->GetScreenRect();
   for (wxWindow* other : wxTopLevelWindows)
     if (other->IsShown() && !other->IsBeingDeleted()) rect.Union(other->GetScreenRect());
   rect.Intersect(wxRect(wxGetDisplaySize()));
-  wxBitmap bitmap(rect.width, rect.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  // GTK 3 cannot read the screen back through a device context (it reads black or stale
+  // pixels), so ImageMagick reads the X server's pixels of the rectangle instead.
+  const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                           std::to_string(rect.x) + "+" + std::to_string(rect.y);
+  const std::string file = (std::filesystem::path(dir) / (name + ".png")).string();
+  platform::ChildProcess import;
+  int error = 0;
+  if (!import.Start("/usr/bin/import", {"-window", "root", "-crop", crop, "+repage", file},
+                    &error) ||
+      !import.Wait(20000)) {
+    std::fprintf(stderr, "screenshot %s not saved (import: %d)\n", name.c_str(), error);
+    import.Kill();
   }
-  std::filesystem::create_directories(dir);
-  bitmap.SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
 }
 
 std::string BinDir() {

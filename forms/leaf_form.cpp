@@ -41,7 +41,7 @@ void CLeafForm::OnInitialUpdate() {
   BuildControls();
   ArrangeControls();
   std::vector<int> ids;
-  for (const auto& spec : table_) ids.push_back(spec.id);
+  for (const auto& controlSpec : table_) ids.push_back(controlSpec.id);
   groups_.AddGroup(this, ids, kPageGroup);
   initialised_ = 1;
   LoadControls();
@@ -65,76 +65,79 @@ void CLeafForm::BuildControls() {
     return grid;
   };
   // Boxes first, so that they lie under the controls drawn inside them.
-  for (const auto& spec : table_) {
-    if (spec.kind != ControlKind::kGroupBox) continue;
-    auto* box = new wxStaticBox(this, spec.id, Tr(spec.caption));
+  for (const auto& controlSpec : table_) {
+    if (controlSpec.kind != ControlKind::kGroupBox) continue;
+    auto* box = new wxStaticBox(this, controlSpec.id, Tr(controlSpec.caption));
     auto* boxSizer = new wxStaticBoxSizer(box, wxVERTICAL);
-    boxSizer->Add(gridOf(spec.id), 1, wxEXPAND | wxALL, kGridGap);
-    column(spec.column)->Add(boxSizer, 0, wxEXPAND | wxALL, kGridGap);
+    boxSizer->Add(gridOf(controlSpec.id), 1, wxEXPAND | wxALL, kGridGap);
+    column(controlSpec.column)->Add(boxSizer, 0, wxEXPAND | wxALL, kGridGap);
   }
-  for (const auto& spec : table_) {
+  for (const auto& controlSpec : table_) {
     wxWindow* control = nullptr;
-    const wxString caption = Tr(spec.caption);
-    switch (spec.kind) {
+    const wxString caption = Tr(controlSpec.caption);
+    switch (controlSpec.kind) {
       case ControlKind::kGroupBox:
         continue;
       case ControlKind::kLabel:
-        control = new wxStaticText(this, spec.id, caption);
+        control = new wxStaticText(this, controlSpec.id, caption);
         break;
       case ControlKind::kCheckBox:
-        control = new wxCheckBox(this, spec.id, caption);
+        control = new wxCheckBox(this, controlSpec.id, caption);
         break;
       case ControlKind::kRadio:
-        control = new wxRadioButton(this, spec.id, caption, wxDefaultPosition, wxDefaultSize,
-                                    spec.firstOfGroup ? wxRB_GROUP : 0);
+        control = new wxRadioButton(this, controlSpec.id, caption, wxDefaultPosition, wxDefaultSize,
+                                    controlSpec.firstOfGroup ? wxRB_GROUP : 0);
         break;
       case ControlKind::kButton:
-        control = new wxButton(this, spec.id, caption);
+        control = new wxButton(this, controlSpec.id, caption);
         break;
       case ControlKind::kChoice:
       case ControlKind::kListBox: {
         wxArrayString entries;
-        for (const char* item : spec.items) entries.Add(wxString::FromUTF8(item));
-        if (spec.kind == ControlKind::kChoice)
-          control = new wxChoice(this, spec.id, wxDefaultPosition, wxDefaultSize, entries);
+        for (const char* item : controlSpec.items) entries.Add(wxString::FromUTF8(item));
+        if (controlSpec.kind == ControlKind::kChoice)
+          control = new wxChoice(this, controlSpec.id, wxDefaultPosition, wxDefaultSize, entries);
         else
-          control = new wxListBox(this, spec.id, wxDefaultPosition, wxSize(-1, 110), entries,
+          control = new wxListBox(this, controlSpec.id, wxDefaultPosition, wxSize(-1, 110), entries,
                                   wxLB_MULTIPLE | wxLB_NEEDED_SB);
         break;
       }
       case ControlKind::kCustom:
-        control = spec.create ? spec.create(this, spec.id) : nullptr;
+        control = controlSpec.create ? controlSpec.create(this, controlSpec.id) : nullptr;
         if (!control) continue;
         break;
       case ControlKind::kMultiLine:
-        control = new wxTextCtrl(this, spec.id, wxEmptyString, wxDefaultPosition, wxSize(260, 90),
-                                 wxTE_MULTILINE | wxTE_READONLY);
+        control = new wxTextCtrl(this, controlSpec.id, wxEmptyString, wxDefaultPosition,
+                                 wxSize(260, 90), wxTE_MULTILINE | wxTE_READONLY);
         break;
       case ControlKind::kDecimal:
       case ControlKind::kText:
       case ControlKind::kHex: {
-        auto* edit = new CValueEdit(this, spec.id);
-        edit->SetMode(spec.kind == ControlKind::kDecimal ? CValueEdit::kDecimal
-                      : spec.kind == ControlKind::kText  ? CValueEdit::kText
-                                                         : CValueEdit::kHex);
-        if (spec.kind == ControlKind::kDecimal)
-          edit->SetMaximum(spec.maximum);
+        auto* edit = new CValueEdit(this, controlSpec.id);
+        edit->SetMode(controlSpec.kind == ControlKind::kDecimal ? CValueEdit::kDecimal
+                      : controlSpec.kind == ControlKind::kText  ? CValueEdit::kText
+                                                                : CValueEdit::kHex);
+        if (controlSpec.kind == ControlKind::kDecimal)
+          edit->SetMaximum(controlSpec.maximum);
         else
-          edit->SetLimit(spec.limit > 0 ? spec.limit : spec.bind.slotCount * 4);
-        edit->SetEditable(!spec.readOnly);
-        edit->SetMinSize(wxSize(spec.kind == ControlKind::kDecimal ? 80 : 180, -1));
+          edit->SetLimit(controlSpec.limit > 0 ? controlSpec.limit
+                                               : controlSpec.bind.slotCount * 4);
+        edit->SetEditable(!controlSpec.readOnly);
+        edit->SetMinSize(wxSize(controlSpec.kind == ControlKind::kDecimal ? 80 : 180, -1));
         control = edit;
         break;
       }
     }
-    if (spec.tooltip) control->SetToolTip(Tr(spec.tooltip));
-    if (spec.disabled) control->Disable();
+    if (controlSpec.tooltip) control->SetToolTip(Tr(controlSpec.tooltip));
+    if (controlSpec.disabled) control->Disable();
     // Labels and numbers keep their own size; the other controls fill their cell.
-    const int flags = spec.kind == ControlKind::kLabel || spec.kind == ControlKind::kDecimal
-                          ? int{wxALIGN_CENTER_VERTICAL}
-                          : int{wxEXPAND};
-    gridOf(spec.box)->Add(control, wxGBPosition(spec.row, spec.column), wxGBSpan(1, spec.span),
-                          flags);
+    const int flags =
+        controlSpec.kind == ControlKind::kLabel || controlSpec.kind == ControlKind::kDecimal
+            ? int{wxALIGN_CENTER_VERTICAL}
+            : int{wxEXPAND};
+    gridOf(controlSpec.box)
+        ->Add(control, wxGBPosition(controlSpec.row, controlSpec.column),
+              wxGBSpan(1, controlSpec.span), flags);
   }
   for (auto& [index, sizer] : columns) page->Add(sizer, 0, wxALL, kPageMargin / 2);
   SetSizer(page);
@@ -235,19 +238,19 @@ void CLeafForm::StoreSlot(uint32_t* block, int slot, uint32_t value) {
 }
 
 void CLeafForm::LoadControls() {
-  for (const auto& spec : table_) {
-    if (spec.bind.block == 0) continue;
+  for (const auto& controlSpec : table_) {
+    if (controlSpec.bind.block == 0) continue;
     int slots = 0;
-    uint32_t* block = BlockFor(spec.bind.block, &slots);
-    if (!block || spec.bind.slot + spec.bind.slotCount > slots) continue;
-    wxWindow* control = FindWindow(spec.id);
-    const uint32_t value = block[spec.bind.slot];
-    switch (spec.kind) {
+    uint32_t* block = BlockFor(controlSpec.bind.block, &slots);
+    if (!block || controlSpec.bind.slot + controlSpec.bind.slotCount > slots) continue;
+    wxWindow* control = FindWindow(controlSpec.id);
+    const uint32_t value = block[controlSpec.bind.slot];
+    switch (controlSpec.kind) {
       case ControlKind::kCheckBox:
         static_cast<wxCheckBox*>(control)->SetValue(value != 0);
         break;
       case ControlKind::kRadio:
-        static_cast<wxRadioButton*>(control)->SetValue(value == spec.bind.value);
+        static_cast<wxRadioButton*>(control)->SetValue(value == controlSpec.bind.value);
         break;
       case ControlKind::kDecimal:
         static_cast<CValueEdit*>(control)->SetUnsigned(value);
@@ -273,7 +276,8 @@ void CLeafForm::LoadControls() {
       case ControlKind::kText:
       case ControlKind::kHex:
         static_cast<CValueEdit*>(control)->SetBytes(
-            reinterpret_cast<const uint8_t*>(block + spec.bind.slot), spec.bind.slotCount * 4);
+            reinterpret_cast<const uint8_t*>(block + controlSpec.bind.slot),
+            controlSpec.bind.slotCount * 4);
         break;
       default:
         break;
@@ -282,30 +286,31 @@ void CLeafForm::LoadControls() {
 }
 
 void CLeafForm::StoreControls() {
-  for (const auto& spec : table_) {
-    if (spec.bind.block == 0 || spec.readOnly) continue;
+  for (const auto& controlSpec : table_) {
+    if (controlSpec.bind.block == 0 || controlSpec.readOnly) continue;
     int slots = 0;
-    uint32_t* block = BlockFor(spec.bind.block, &slots);
-    if (!block || spec.bind.slot + spec.bind.slotCount > slots) continue;
-    wxWindow* control = FindWindow(spec.id);
-    switch (spec.kind) {
+    uint32_t* block = BlockFor(controlSpec.bind.block, &slots);
+    if (!block || controlSpec.bind.slot + controlSpec.bind.slotCount > slots) continue;
+    wxWindow* control = FindWindow(controlSpec.id);
+    switch (controlSpec.kind) {
       case ControlKind::kCheckBox:
-        StoreSlot(block, spec.bind.slot, static_cast<wxCheckBox*>(control)->GetValue() ? 1 : 0);
+        StoreSlot(block, controlSpec.bind.slot,
+                  static_cast<wxCheckBox*>(control)->GetValue() ? 1 : 0);
         break;
       case ControlKind::kRadio:
         if (static_cast<wxRadioButton*>(control)->GetValue())
-          StoreSlot(block, spec.bind.slot, spec.bind.value);
+          StoreSlot(block, controlSpec.bind.slot, controlSpec.bind.value);
         break;
       case ControlKind::kDecimal:
         // A value the field cannot show (read from the device above the field's maximum) is
         // kept: the field never held it, so it must not overwrite it.
-        if (block[spec.bind.slot] <= spec.maximum)
-          StoreSlot(block, spec.bind.slot, static_cast<CValueEdit*>(control)->GetUnsigned());
+        if (block[controlSpec.bind.slot] <= controlSpec.maximum)
+          StoreSlot(block, controlSpec.bind.slot, static_cast<CValueEdit*>(control)->GetUnsigned());
         break;
       case ControlKind::kChoice: {
         const int selected = static_cast<wxChoice*>(control)->GetSelection();
         if (selected != wxNOT_FOUND)
-          StoreSlot(block, spec.bind.slot, static_cast<uint32_t>(selected));
+          StoreSlot(block, controlSpec.bind.slot, static_cast<uint32_t>(selected));
         break;
       }
       case ControlKind::kListBox: {
@@ -315,15 +320,15 @@ void CLeafForm::StoreControls() {
         if (list->GetCount() == 32)
           for (unsigned k = 0; k < 32; ++k)
             if (list->IsSelected(static_cast<int>(k))) set |= 1u << k;
-        StoreSlot(block, spec.bind.slot, set);
+        StoreSlot(block, controlSpec.bind.slot, set);
         break;
       }
       case ControlKind::kText:
       case ControlKind::kHex: {
-        const int bytes = spec.bind.slotCount * 4;
+        const int bytes = controlSpec.bind.slotCount * 4;
         std::vector<uint8_t> buffer(bytes, 0);
         static_cast<CValueEdit*>(control)->GetBytes(buffer.data(), bytes - 1);
-        auto* target = reinterpret_cast<uint8_t*>(block + spec.bind.slot);
+        auto* target = reinterpret_cast<uint8_t*>(block + controlSpec.bind.slot);
         if (std::memcmp(target, buffer.data(), bytes) != 0) {
           std::memcpy(target, buffer.data(), bytes);
           MarkChanged();

@@ -133,8 +133,8 @@ PageTable InterfaceTable() {
 
 std::vector<int> IdsOfBox(const PageTable& table, int box) {
   std::vector<int> ids;
-  for (const auto& spec : table)
-    if (spec.id == box || spec.box == box) ids.push_back(spec.id);
+  for (const auto& controlSpec : table)
+    if (controlSpec.id == box || controlSpec.box == box) ids.push_back(controlSpec.id);
   return ids;
 }
 

@@ -12,12 +12,12 @@ SlotBinding Bound(std::string_view param, uint32_t value) {
   return bind;
 }
 
-ControlSpec& PageBuilder::Place(ControlSpec spec, int column, int span) {
-  spec.box = box_;
-  spec.row = row_;
-  spec.column = column;
-  spec.span = span;
-  table_.push_back(std::move(spec));
+ControlSpec& PageBuilder::Place(ControlSpec controlSpec, int column, int span) {
+  controlSpec.box = box_;
+  controlSpec.row = row_;
+  controlSpec.column = column;
+  controlSpec.span = span;
+  table_.push_back(std::move(controlSpec));
   return table_.back();
 }
 
@@ -116,8 +116,8 @@ PageBuilder& PageBuilder::Button(int id, const char* caption, const char* toolti
   return *this;
 }
 
-PageBuilder& PageBuilder::Add(ControlSpec spec) {
-  Place(std::move(spec), 0, kBoxColumns);
+PageBuilder& PageBuilder::Add(ControlSpec controlSpec) {
+  Place(std::move(controlSpec), 0, kBoxColumns);
   ++row_;
   return *this;
 }

@@ -39,7 +39,7 @@ class PageBuilder {
   PageBuilder& Unit(int id, const char* caption);
   PageBuilder& Button(int id, const char* caption, const char* tooltip = nullptr);
   // A control of the page's own kind, on a row of its own across the box.
-  PageBuilder& Add(ControlSpec spec);
+  PageBuilder& Add(ControlSpec controlSpec);
   // The controls added since the box started are created disabled.
   PageBuilder& DisableBox();
   // The last `count` controls added are created disabled.
@@ -48,7 +48,7 @@ class PageBuilder {
   PageTable Take() { return std::move(table_); }
 
  private:
-  ControlSpec& Place(ControlSpec spec, int column, int span);
+  ControlSpec& Place(ControlSpec controlSpec, int column, int span);
   int PrivateId() { return nextPrivateId_++; }
 
   PageTable table_;

@@ -210,28 +210,28 @@ class PagesTest : public testing::Test {
 
 // Every bound control of a page shows the value of its slot.
 void ExpectControlsShowBlock(forms::CLeafForm* page) {
-  for (const forms::ControlSpec& spec : page->Table()) {
-    if (spec.bind.block == 0) continue;
-    const uint32_t value = page->GetDevice()->Block(spec.bind.block)[spec.bind.slot];
-    wxWindow* control = page->FindWindow(spec.id);
-    ASSERT_NE(control, nullptr) << spec.id;
-    switch (spec.kind) {
+  for (const forms::ControlSpec& controlSpec : page->Table()) {
+    if (controlSpec.bind.block == 0) continue;
+    const uint32_t value = page->GetDevice()->Block(controlSpec.bind.block)[controlSpec.bind.slot];
+    wxWindow* control = page->FindWindow(controlSpec.id);
+    ASSERT_NE(control, nullptr) << controlSpec.id;
+    switch (controlSpec.kind) {
       case forms::ControlKind::kCheckBox:
-        EXPECT_EQ(static_cast<wxCheckBox*>(control)->GetValue(), value != 0) << spec.id;
+        EXPECT_EQ(static_cast<wxCheckBox*>(control)->GetValue(), value != 0) << controlSpec.id;
         break;
       case forms::ControlKind::kRadio:
-        EXPECT_EQ(static_cast<wxRadioButton*>(control)->GetValue(), value == spec.bind.value)
-            << spec.id;
+        EXPECT_EQ(static_cast<wxRadioButton*>(control)->GetValue(), value == controlSpec.bind.value)
+            << controlSpec.id;
         break;
       case forms::ControlKind::kDecimal:
-        if (value <= spec.maximum) {
-          EXPECT_EQ(static_cast<CValueEdit*>(control)->GetUnsigned(), value) << spec.id;
+        if (value <= controlSpec.maximum) {
+          EXPECT_EQ(static_cast<CValueEdit*>(control)->GetUnsigned(), value) << controlSpec.id;
         }
         break;
       case forms::ControlKind::kChoice:
         if (value < static_cast<wxChoice*>(control)->GetCount()) {
           EXPECT_EQ(static_cast<wxChoice*>(control)->GetSelection(), static_cast<int>(value))
-              << spec.id;
+              << controlSpec.id;
         }
         break;
       default:
@@ -243,24 +243,26 @@ void ExpectControlsShowBlock(forms::CLeafForm* page) {
 // Every setting control that can be used is bound to a catalogue parameter (a misspelt name
 // would leave it unbound), except the display switches; captions and help texts are translated.
 void ExpectBoundAndTranslated(forms::CLeafForm* page) {
-  for (const forms::ControlSpec& spec : page->Table()) {
-    wxWindow* control = page->FindWindow(spec.id);
-    ASSERT_NE(control, nullptr) << spec.id;
-    const bool setting = spec.kind == forms::ControlKind::kCheckBox ||
-                         spec.kind == forms::ControlKind::kRadio ||
-                         spec.kind == forms::ControlKind::kDecimal;
+  for (const forms::ControlSpec& controlSpec : page->Table()) {
+    wxWindow* control = page->FindWindow(controlSpec.id);
+    ASSERT_NE(control, nullptr) << controlSpec.id;
+    const bool setting = controlSpec.kind == forms::ControlKind::kCheckBox ||
+                         controlSpec.kind == forms::ControlKind::kRadio ||
+                         controlSpec.kind == forms::ControlKind::kDecimal;
     const bool displaySwitch =
         dynamic_cast<forms::CUserTextForm*>(page) &&
-        (spec.id == CPrefix::kCheckHex || spec.id == forms::CSuffix::kCheckHex);
-    if (setting && !spec.disabled && !displaySwitch) {
-      EXPECT_NE(spec.bind.block, 0) << spec.id;
+        (controlSpec.id == CPrefix::kCheckHex || controlSpec.id == forms::CSuffix::kCheckHex);
+    if (setting && !controlSpec.disabled && !displaySwitch) {
+      EXPECT_NE(controlSpec.bind.block, 0) << controlSpec.id;
     }
-    if (spec.tooltip) {
-      EXPECT_EQ(control->GetToolTipText(), wxGetTranslation(wxString::FromUTF8(spec.tooltip)))
-          << spec.id;
+    if (controlSpec.tooltip) {
+      EXPECT_EQ(control->GetToolTipText(),
+                wxGetTranslation(wxString::FromUTF8(controlSpec.tooltip)))
+          << controlSpec.id;
     }
-    if (spec.caption && spec.kind != forms::ControlKind::kLabel) {
-      EXPECT_EQ(control->GetLabel(), wxGetTranslation(wxString::FromUTF8(spec.caption))) << spec.id;
+    if (controlSpec.caption && controlSpec.kind != forms::ControlKind::kLabel) {
+      EXPECT_EQ(control->GetLabel(), wxGetTranslation(wxString::FromUTF8(controlSpec.caption)))
+          << controlSpec.id;
     }
   }
 }

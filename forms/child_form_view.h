@@ -50,6 +50,10 @@ class COVChildFormView : public CMyChildFormView, public CFormNode {
   virtual int OnEnterNode(NodeRecord* record);
   virtual int OnCommit() { return 1; }
   virtual int OnRefresh() { return 1; }
+  // Called before the view closes the link: the page ends its own use of it (a page with a
+  // worker on the link stops it and waits for it, a bounded time). False when the page still
+  // uses the link, which must then stay open.
+  virtual bool ReleaseLink() { return true; }
 
   // The English title of the page's tree item.
   virtual wxString PageTitle() const { return {}; }

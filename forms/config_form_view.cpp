@@ -242,6 +242,9 @@ void CConfigFormView::OnReadTimer(wxTimerEvent& /*event*/) {
 
 void CConfigFormView::DisconnectCommand() {
   if (Reading() || Writing()) return;
+  // The link is closed only when no page still reads it on a worker of its own.
+  for (COVChildFormView* child : children_)
+    if (!child->ReleaseLink()) return;
   RememberConnection();
   session_->Close();
   SetStatusText(kPaneConnection, wxString());

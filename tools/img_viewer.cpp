@@ -7,9 +7,11 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "forms/config_session.h"
 #include "forms/status_panes.h"
+#include "platform/clock.h"
 #include "tools/messages.h"
 #include "tools/picture_area_view.h"
 #include "tools/picture_files.h"
@@ -208,6 +210,31 @@ void CIMGViewer::OnUpload(wxCommandEvent&) {
     case UploadStart::kAlreadyRunning:
       break;
   }
+}
+
+bool CIMGViewer::ReleaseLink() {
+  if (!Uploading()) return true;
+  upload_->Cancel();
+  // After the cancel byte the device stops sending, and the worker's read ends once the line has
+  // been quiet for the transport's time-out. The user waits, but the window keeps painting (the
+  // progress timer may collect the upload meanwhile).
+  const devlink::CCommandTransport* transport = GetCommandTransport();
+  const int timeoutMs =
+      transport ? transport->Timeout() : devlink::CCommandTransport::kDefaultTimeoutMs;
+  const uint64_t limitMs = static_cast<uint64_t>(2 * timeoutMs + kUploadStopSlackMs);
+  const uint64_t start = platform::MonotonicMs();
+  {
+    wxWindowDisabler noInput;
+    while (Uploading() && !upload_->WaitFinished(kUploadStopPollMs) &&
+           platform::MonotonicMs() - start < limitMs)
+      wxYield();
+  }
+  if (Uploading() && !upload_->Finished()) {
+    ShowStatus(Tr(kMsgBusy));
+    return false;
+  }
+  PollUpload();
+  return true;
 }
 
 void CIMGViewer::OnTimer(wxTimerEvent&) {

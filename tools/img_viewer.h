@@ -55,6 +55,9 @@ class CIMGViewer : public forms::COVChildFormView {
   int OnEnterNode(forms::NodeRecord* record) override;
   wxString PageTitle() const override { return "Imager"; }
   void SetCommandTransport(devlink::CCommandTransport* transport) override;
+  // Before the link closes: cancels a running upload and waits, a bounded time, for its worker
+  // to end, then shows what came. False (the worker still reads the link) when it did not end.
+  bool ReleaseLink() override;
 
   bool Uploading() const { return upload_ && upload_->Running(); }
   int PictureCount() const { return static_cast<int>(pictures_.size()); }

@@ -25,6 +25,10 @@ inline constexpr const char* kEntryHeaderFormat =
 
 // Image viewer.
 inline constexpr int kProgressPeriodMs = 100;
+// How a cancelled upload is waited for before the link closes: the worker ends once the line has
+// been quiet for the transport's time-out; the wait allows twice that plus this much.
+inline constexpr int kUploadStopPollMs = 50;
+inline constexpr int kUploadStopSlackMs = 2000;
 inline constexpr unsigned char kUploadCancelByte = 0x27;
 inline constexpr const char* kTabNameFormat = "Img%04d";
 inline constexpr const char* kUnsavedMark = "*";

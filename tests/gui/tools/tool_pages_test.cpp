@@ -1,4 +1,4 @@
-// The "Scanner I/O" and "Imager" pages in the real main frame, against scanner-sim on COM3.
+// The "Scanner I/O" and "Imager" pages in a frame of their own, against scanner-sim on COM3.
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -1,0 +1,250 @@
+// The "Scanner I/O" and "Imager" pages inside the real main window, against scanner-sim on COM3:
+// a suffix and terminator saved from their pages come back in the monitor with the next scan,
+// the Imager page takes the picture size the device reports, and Disconnect during an upload
+// stops the upload before the link closes.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
+
+#include "forms/config_form_view.h"
+#include "forms/pages/format_pages.h"
+#include "forms/status_panes.h"
+#include "forms/value_edit.h"
+#include "gui/support/gui_test.h"
+#include "shell/device_select_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/prog_status_bar.h"
+#include "shell/velcon_session.h"
+#include "sim/picture.h"
+#include "support/sim_process.h"
+#include "tools/cmd_line_viewer.h"
+#include "tools/img_viewer.h"
+#include "tools/tool_page_views.h"
+
+namespace {
+
+using Dlg = shell::CDeviceSelectDlg;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The dialog's settings page with COM3 at 115200 8N1 (the list holds Auto, then COM3).
+void ChooseCom3(wxDialog* dialog) {
+  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
+  guitest::Choose(dialog, Dlg::kListPort, 1);
+  guitest::Choose(dialog, Dlg::kListBaud, 1);
+  guitest::Click(dialog, Dlg::kButtonOk);
+}
+
+class MainWindowToolsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    comDir_ = work_.Path() + "/com";
+    record_ = work_.Path() + "/record.txt";
+    ::mkdir(comDir_.c_str(), 0700);
+    ::setenv("VELCON_COM_DIR", comDir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (frame_) {
+      wxWindow* frame = frame_;
+      frame_->Destroy();
+      guitest::PumpUntil([frame] { return !wxTopLevelWindows.Find(frame); }, 5000);
+    }
+    ::unsetenv("VELCON_COM_DIR");
+  }
+
+  void StartSim(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--link", comDir_ + "/com3", "--record", record_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(sim_.Start(args));
+  }
+
+  // The frame as the program makes it: the tool pages talk through the session's transport.
+  void MakeFrame() {
+    auto session = std::make_unique<shell::CVelconSession>(0);
+    session_ = session.get();
+    forms::ViewHooks hooks;
+    tools::AddToolPages(&hooks, &session->Session().Transport());
+    frame_ = new shell::CMainFrame(std::move(session), std::move(hooks));
+    frame_->SetSize(1000, 700);
+    frame_->Show();
+    guitest::PumpPending();
+  }
+
+  bool Connect() {
+    guitest::WhenModal(ChooseCom3);
+    frame_->OnConnect();
+    return guitest::PumpUntil([this] { return !View()->Reading(); }, 20000) && View()->Connected();
+  }
+
+  // A toolbar button pressed, as the toolbar sends it.
+  void Toolbar(int commandId) {
+    wxCommandEvent event(wxEVT_TOOL, commandId);
+    event.SetEventObject(frame_->GetToolBar());
+    frame_->ProcessWindowEvent(event);
+  }
+
+  forms::CConfigFormView* View() { return frame_->View(); }
+
+  forms::COVChildFormView* Page(const std::string& title) {
+    for (const forms::NodeRecord& record : View()->Nodes())
+      if (record.kind == 1 && record.form && record.form->PageTitle().utf8_string() == title)
+        return record.form;
+    return nullptr;
+  }
+
+  // Picks the page in the tree, as a click does, and returns it once it is the page shown.
+  template <typename PageType = forms::COVChildFormView>
+  PageType* Select(const std::string& title) {
+    forms::COVChildFormView* page = Page(title);
+    if (!page) return nullptr;
+    for (const forms::NodeRecord& record : View()->Nodes())
+      if (record.form == page) View()->Tree()->SelectItem(record.item);
+    guitest::PumpPending();
+    return View()->ShownPage() == page ? dynamic_cast<PageType*>(page) : nullptr;
+  }
+
+  wxString StatusMessage() { return frame_->ProgressStatusBar()->PaneText(forms::kPaneMessage); }
+
+  guitest::ScopedWorkDir work_;
+  std::string comDir_;
+  std::string record_;
+  testsupport::SimProcess sim_;
+  shell::CVelconSession* session_ = nullptr;
+  shell::CMainFrame* frame_ = nullptr;
+  guitest::MessageRecorder messages_;
+};
+
+TEST_F(MainWindowToolsTest, SavedSuffixAndTerminatorComeBackInTheMonitor) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(Connect());
+
+  auto* suffix = Select("Suffix");
+  ASSERT_NE(suffix, nullptr);
+  guitest::SetCheck(suffix, forms::CSuffix::kCheckEnable, true);
+  auto* edit = guitest::Find<forms::CValueEdit>(suffix, forms::CSuffix::kEditContent);
+  ASSERT_NE(edit, nullptr);
+  edit->Clear();
+  guitest::Type(edit, "-SFX");
+  // Terminators on by default as CR LF: the second becomes HT.
+  auto* stop = Select("Stop Suffix");
+  ASSERT_NE(stop, nullptr);
+  ASSERT_TRUE(guitest::Find<wxCheckBox>(stop, forms::CTeminatorsForm::kCheckEnable)->GetValue());
+  guitest::Choose(stop, forms::CTeminatorsForm::kListSecond, 0x09);
+
+  Toolbar(shell::kCmdSaveToDevice);
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  ASSERT_TRUE(messages_.Shown("Save Successfully!")) << messages_.Messages().size();
+
+  auto* console = Select<tools::CCmdLineViewer>("Scanner I/O");
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(console->MonitorActive());
+  auto* display = guitest::Find<wxTextCtrl>(console, tools::kIdDisplay);
+  ASSERT_EQ(sim_.Command("scan CODE128 E2E-0042"), "ok");
+  ASSERT_TRUE(
+      guitest::PumpUntil([&] { return display->GetValue().Contains("E2E-0042-SFX"); }, 5000))
+      << display->GetValue();
+  // Data, suffix, CR and HT: 14 bytes in one entry.
+  EXPECT_TRUE(display->GetValue().StartsWith(
+      "============ Decoding-Length=14   Count=0 ============\nE2E-0042-SFX"))
+      << display->GetValue();
+
+  // In hex the terminator bytes are plain to see.
+  guitest::SetCheck(console, tools::kIdShowHex, true);
+  ASSERT_EQ(sim_.Command("scan CODE128 E2E-0043"), "ok");
+  ASSERT_TRUE(guitest::PumpUntil([&] { return display->GetValue().Contains("Count=1"); }, 5000));
+  EXPECT_TRUE(
+      display->GetValue().StartsWith("============ Decoding-Length=14   Count=1 ============\n"
+                                     "45 32 45 2D 30 30 34 33 2D 53 46 58 0D 09 \n"))
+      << display->GetValue();
+  guitest::Screenshot(frame_, "main-window-scanner-io");
+}
+
+TEST_F(MainWindowToolsTest, ImagerTakesTheReportedSizeAndUploadsAtOneSixteenth) {
+  StartSim({"--image-size", "752x480"});
+  MakeFrame();
+  ASSERT_TRUE(Connect());
+  auto* imager = Select<tools::CIMGViewer>("Imager");
+  ASSERT_NE(imager, nullptr);
+  EXPECT_TRUE(View()->SectionLoaded(forms::kNodeImager));
+  EXPECT_FALSE(guitest::Find<wxRadioButton>(imager, tools::kIdSize640)->GetValue());
+  EXPECT_TRUE(guitest::Find<wxRadioButton>(imager, tools::kIdSize752)->GetValue());
+  EXPECT_FALSE(guitest::Find<wxRadioButton>(imager, tools::kIdSize1280)->GetValue());
+
+  guitest::ChooseRadio(imager, tools::kIdRatio1to16);
+  guitest::Click(imager, tools::kIdUpload);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return imager->PictureCount() == 1; }, 10000));
+  EXPECT_EQ(imager->Tabs()->GetPageText(0), "Img0000*");
+  const tools::GreyPicture* picture = imager->SelectedPicture();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->Width(), 188);
+  ASSERT_EQ(picture->Height(), 120);
+  EXPECT_EQ(StatusMessage(), "Uploading image succeed.");
+  // The pixels are the device's picture at that size, not another size's cut to fit.
+  const std::vector<uint8_t> expected = sim::CapturedPicture({752, 480}, 2);
+  const std::vector<uint8_t> rows = picture->TopFirstPixels();
+  ASSERT_EQ(rows.size(), expected.size());
+  EXPECT_EQ(rows, expected);
+  guitest::Screenshot(frame_, "main-window-imager");
+}
+
+TEST_F(MainWindowToolsTest, DisconnectDuringAnUploadStopsItBeforeTheLinkCloses) {
+  // 1280 x 1024 at 1:1 over a line paced at 115200 would take about two minutes.
+  StartSim({"--pace", "115200", "--image-size", "1280x1024"});
+  MakeFrame();
+  ASSERT_TRUE(Connect());
+  auto* imager = Select<tools::CIMGViewer>("Imager");
+  ASSERT_NE(imager, nullptr);
+  guitest::Click(imager, tools::kIdUpload);
+  ASSERT_TRUE(imager->Uploading());
+  auto* gauge = guitest::Find<wxGauge>(imager, tools::kIdUploadProgress);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return gauge->GetValue() > 0; }, 10000));
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdDisconnect));
+
+  // A timer due while the disconnect waits shows that the window goes on handling its events.
+  bool timerRan = false;
+  wxTimer probe;
+  probe.Bind(wxEVT_TIMER, [&timerRan](wxTimerEvent&) { timerRan = true; });
+  probe.StartOnce(200);
+  const auto start = std::chrono::steady_clock::now();
+  Toolbar(shell::kCmdDisconnect);
+  const auto waited = std::chrono::steady_clock::now() - start;
+
+  // When the disconnect returns, the upload has ended and the link is closed.
+  EXPECT_FALSE(imager->Uploading());
+  EXPECT_FALSE(View()->Connected());
+  EXPECT_FALSE(session_->IsOpen());
+  EXPECT_FALSE(session_->Session().Transport().IsLocked());
+  EXPECT_TRUE(timerRan);
+  EXPECT_LT(waited, std::chrono::seconds(8));
+  EXPECT_NE(ReadFile(record_).find("' [upload cancelled]"), std::string::npos) << ReadFile(record_);
+  // What came is shown, and not as a success.
+  ASSERT_EQ(imager->PictureCount(), 1);
+  EXPECT_EQ(imager->Tabs()->GetPageText(0), "Img0000*");
+  EXPECT_EQ(StatusMessage(), "The image upload ended early: the picture shows what came.");
+  EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
+
+  // The link lock went back with the upload: a new connection reads the whole configuration.
+  EXPECT_TRUE(Connect());
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 #include "forms/config_form_view.h"
+#include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
 #include "shell/main_frame.h"
@@ -63,13 +64,6 @@ bool HandlesTerm(pid_t pid) {
   return false;
 }
 
-void ChooseCom3(wxDialog* dialog) {
-  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
-  guitest::Choose(dialog, Dlg::kListPort, 1);
-  guitest::Choose(dialog, Dlg::kListBaud, 1);
-  guitest::Click(dialog, Dlg::kButtonOk);
-}
-
 TEST(VelconFlashFirmware, DisconnectsRunsBurnwellAndReconnects) {
   // A failed wx assertion fails the test rather than waiting in the toolkit's modal report.
   wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
@@ -96,7 +90,7 @@ TEST(VelconFlashFirmware, DisconnectsRunsBurnwellAndReconnects) {
   frame->SetSize(1000, 700);
   frame->Show();
   guitest::MessageRecorder messages;
-  guitest::WhenModal(ChooseCom3);
+  guitest::WhenModal(guitest::ChooseCom3);
   frame->OnConnect();
   ASSERT_TRUE(guitest::PumpUntil([&] { return !frame->View()->Reading(); }, 20000));
   ASSERT_TRUE(frame->View()->Connected());
@@ -115,7 +109,8 @@ TEST(VelconFlashFirmware, DisconnectsRunsBurnwellAndReconnects) {
     watch.Stop();
   });
   watch.Start(50);
-  guitest::WhenModal(ChooseCom3);  // the reconnection shows the Device Selection dialog again
+  guitest::WhenModal(
+      guitest::ChooseCom3);  // the reconnection shows the Device Selection dialog again
   frame->OnFlashFirmware();
   watch.Stop();
 

@@ -7,10 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -28,6 +26,7 @@
 #include "forms/pages/format_pages.h"
 #include "forms/pages/interface_pages.h"
 #include "forms/value_edit.h"
+#include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "platform/process.h"
 #include "shell/device_select_dlg.h"
@@ -42,13 +41,6 @@ using Dlg = shell::CDeviceSelectDlg;
 using forms::CInterfaceView;
 using forms::CPrefix;
 using forms::CValueEdit;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The simulator's record of a message with control characters: upper-case hex pairs.
 std::string RecordedHex(const std::string& bytes) {
@@ -67,13 +59,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-void ChooseCom3(wxDialog* dialog) {
-  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
-  guitest::Choose(dialog, Dlg::kListPort, 1);
-  guitest::Choose(dialog, Dlg::kListBaud, 1);
-  guitest::Click(dialog, Dlg::kButtonOk);
 }
 
 CValueEdit* EditOf(wxWindow* page, int id) {
@@ -146,7 +131,7 @@ class PagesTest : public testing::Test {
   }
 
   static bool Connect(shell::CMainFrame* frame) {
-    guitest::WhenModal(ChooseCom3);
+    guitest::WhenModal(guitest::ChooseCom3);
     frame->OnConnect();
     return guitest::PumpUntil([frame] { return !frame->View()->Reading(); }, 30000) &&
            frame->View()->Connected();
@@ -197,7 +182,7 @@ class PagesTest : public testing::Test {
     forms::SendFormMessage(record.form, forms::EVT_FORM_LEAVE, &record);
   }
 
-  static std::string Record() { return ReadFile(g_shared->record); }
+  static std::string Record() { return guitest::ReadFile(g_shared->record); }
   // Saves and returns what the simulator received meanwhile, one message a line.
   static std::vector<std::string> Save() {
     const size_t before = Record().size();

@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -78,7 +71,7 @@ TEST_F(LanguageTest, TheDialogWritesTheSettingsFileAndAsksForARestartOnlyOnAChan
 
   // No settings file yet: it is created holding only the language.
   ChooseInDialog(shell::CSelectLanguageDlg::kRadioChinese);
-  EXPECT_EQ(ReadFile("sysConf.txt"), "-1;-1;-1;-1;-1;:1;");
+  EXPECT_EQ(guitest::ReadFile("sysConf.txt"), "-1;-1;-1;-1;-1;:1;");
   ASSERT_EQ(messages.Messages().size(), 1u);
   EXPECT_EQ(messages.Messages()[0].text, "You must restart Velcon for this change to take effect.");
   EXPECT_EQ(shell::CurrentLanguage(), shell::kChinese);
@@ -90,7 +83,7 @@ TEST_F(LanguageTest, TheDialogWritesTheSettingsFileAndAsksForARestartOnlyOnAChan
   // Back to English keeps the connection fields.
   WriteFile("sysConf.txt", "3;115200;8;1;0;:1;");
   ChooseInDialog(shell::CSelectLanguageDlg::kRadioEnglish);
-  EXPECT_EQ(ReadFile("sysConf.txt"), "3;115200;8;1;0;:0;");
+  EXPECT_EQ(guitest::ReadFile("sysConf.txt"), "3;115200;8;1;0;:0;");
   EXPECT_EQ(messages.Messages().size(), 2u);
   EXPECT_EQ(shell::LanguageFromSettingsFile(), shell::kEnglish);
   EXPECT_FALSE(guitest::ModalScriptsPending());

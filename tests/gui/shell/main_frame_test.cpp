@@ -5,9 +5,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -18,6 +16,7 @@
 
 #include "forms/config_form_view.h"
 #include "forms/param_overall.h"
+#include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
 #include "shell/main_frame.h"
@@ -59,21 +58,6 @@ class FixedSelector : public devlink::ISettingsSelector {
  private:
   devlink::SerialSettings settings_;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The dialog's settings page with COM3 at 115200 8N1 (the list holds Auto, then COM3).
-void ChooseCom3(wxDialog* dialog) {
-  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
-  guitest::Choose(dialog, Dlg::kListPort, 1);
-  guitest::Choose(dialog, Dlg::kListBaud, 1);
-  guitest::Click(dialog, Dlg::kButtonOk);
-}
 
 class MainFrameTest : public testing::Test {
  protected:
@@ -157,7 +141,7 @@ TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
   EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
   EXPECT_FALSE(frame_->CommandEnabled(shell::kCmdSaveToDevice));
 
-  guitest::WhenModal(ChooseCom3);
+  guitest::WhenModal(guitest::ChooseCom3);
   frame_->OnConnect();
   // The read runs on the worker; the window shows the progress group meanwhile.
   if (View()->Reading()) {
@@ -181,8 +165,8 @@ TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
   EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection),
             "Connect Method: USB Com Port Emulation");
   // The connection is remembered for the next start.
-  EXPECT_EQ(ReadFile("sysConf.txt"), "3;115200;8;1;0;:0;");
-  EXPECT_NE(ReadFile(record_).find("?"), std::string::npos);
+  EXPECT_EQ(guitest::ReadFile("sysConf.txt"), "3;115200;8;1;0;:0;");
+  EXPECT_NE(guitest::ReadFile(record_).find("?"), std::string::npos);
   guitest::Screenshot(frame_, "connected-products");
 
   frame_->OnDisconnect();
@@ -194,7 +178,7 @@ TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
 TEST_F(MainFrameTest, TreeSelectionDescendsAndSectionsAreReadOnce) {
   StartSim();
   MakeFrame();
-  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
   EXPECT_EQ(session_->ReadsOf(forms::kReadAll), 1);
 
   Select("1D Code");
@@ -225,7 +209,7 @@ TEST_F(MainFrameTest, TreeSelectionDescendsAndSectionsAreReadOnce) {
 TEST_F(MainFrameTest, AnEditOnTheProductsPageIsMarkedAndSaved) {
   StartSim();
   MakeFrame();
-  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
   forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
   auto* flag = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckProgrammingInfo);
   ASSERT_NE(flag, nullptr);
@@ -234,24 +218,25 @@ TEST_F(MainFrameTest, AnEditOnTheProductsPageIsMarkedAndSaved) {
   Select("Connect method");
   EXPECT_EQ(View()->Nodes()[forms::kNodeProducts].title, "Produces*");
 
-  const size_t before = ReadFile(record_).size();
+  const size_t before = guitest::ReadFile(record_).size();
   frame_->OnSaveToDevice();
   ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
   EXPECT_TRUE(messages_.Shown("Save Successfully!")) << messages_.Messages().size();
   EXPECT_EQ(View()->Nodes()[forms::kNodeProducts].title, "Produces");
-  EXPECT_NE(ReadFile(record_).substr(before).find("QXT"), std::string::npos);
+  EXPECT_NE(guitest::ReadFile(record_).substr(before).find("QXT"), std::string::npos);
 }
 
 TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {
   StartSim();
   MakeFrame();
-  ASSERT_TRUE(ConnectWith(ChooseCom3));
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
   forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
   guitest::Click(products, CParamOverall::kButtonClose);
   EXPECT_TRUE(guitest::PumpUntil(
-      [this] { return ReadFile(record_).find("qxt0006000;") != std::string::npos; }, 5000));
+      [this] { return guitest::ReadFile(record_).find("qxt0006000;") != std::string::npos; },
+      5000));
   session_->commands.clear();
-  guitest::WhenModal(ChooseCom3);
+  guitest::WhenModal(guitest::ChooseCom3);
   guitest::Click(products, CParamOverall::kButtonLoadFactoryDefault);
   EXPECT_TRUE(messages_.Shown("Load factory's default config must reconnect the device!"));
   ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Reading(); }, 20000));
@@ -260,7 +245,8 @@ TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {
   EXPECT_EQ(ShownTitle(), "Products");
   EXPECT_EQ(session_->commands,
             std::vector<forms::ProductCommand>{forms::ProductCommand::kLoadFactoryDefault});
-  EXPECT_NE(ReadFile(record_).find("qxt0001000;"), std::string::npos) << ReadFile(record_);
+  EXPECT_NE(guitest::ReadFile(record_).find("qxt0001000;"), std::string::npos)
+      << guitest::ReadFile(record_);
 }
 
 TEST_F(MainFrameTest, AutoSearchFindsTheDevice) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 #include <wx/toplevel.h>
 
 #include "forms/message_box.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace guitest {
@@ -191,6 +193,12 @@ void Screenshot(wxWindow* window, const std::string& name) {
     std::fprintf(stderr, "screenshot %s not saved (import: %d)\n", name.c_str(), error);
     import.Kill();
   }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, &bytes)) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string BinDir() {

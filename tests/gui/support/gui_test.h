@@ -65,6 +65,9 @@ void Screenshot(wxWindow* window, const std::string& name);
 // $VELCON_BIN_DIR, where the programs and the catalogues are.
 std::string BinDir();
 
+// A whole file as bytes in a string; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A fresh private folder made the working directory for the life of the object.
 class ScopedWorkDir {
  public:

@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -24,6 +22,7 @@
 #include "forms/pages/format_pages.h"
 #include "forms/status_panes.h"
 #include "forms/value_edit.h"
+#include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
 #include "shell/main_frame.h"
@@ -38,21 +37,6 @@
 namespace {
 
 using Dlg = shell::CDeviceSelectDlg;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The dialog's settings page with COM3 at 115200 8N1 (the list holds Auto, then COM3).
-void ChooseCom3(wxDialog* dialog) {
-  guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
-  guitest::Choose(dialog, Dlg::kListPort, 1);
-  guitest::Choose(dialog, Dlg::kListBaud, 1);
-  guitest::Click(dialog, Dlg::kButtonOk);
-}
 
 class MainWindowToolsTest : public testing::Test {
  protected:
@@ -90,7 +74,7 @@ class MainWindowToolsTest : public testing::Test {
   }
 
   bool Connect() {
-    guitest::WhenModal(ChooseCom3);
+    guitest::WhenModal(guitest::ChooseCom3);
     frame_->OnConnect();
     return guitest::PumpUntil([this] { return !View()->Reading(); }, 20000) && View()->Connected();
   }
@@ -236,7 +220,8 @@ TEST_F(MainWindowToolsTest, DisconnectDuringAnUploadStopsItBeforeTheLinkCloses) 
   EXPECT_FALSE(session_->Session().Transport().IsLocked());
   EXPECT_TRUE(timerRan);
   EXPECT_LT(waited, std::chrono::seconds(8));
-  EXPECT_NE(ReadFile(record_).find("' [upload cancelled]"), std::string::npos) << ReadFile(record_);
+  EXPECT_NE(guitest::ReadFile(record_).find("' [upload cancelled]"), std::string::npos)
+      << guitest::ReadFile(record_);
   // What came is shown, and not as a success.
   ASSERT_EQ(imager->PictureCount(), 1);
   EXPECT_EQ(imager->Tabs()->GetPageText(0), "Img0000*");

@@ -38,12 +38,6 @@ class StatusRecorder : public forms::IStatusPanes {
   std::vector<wxString> texts;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, &bytes)) return {};
-  return std::string(bytes.begin(), bytes.end());
-}
-
 class ToolPagesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -179,7 +173,7 @@ TEST_F(ToolPagesTest, MonitorShowsAndLogsScansWhilePageIsShown) {
   ASSERT_EQ(sim_.Command("scan CODE128 GUI-SCAN-1"), "ok");
   ASSERT_TRUE(guitest::PumpUntil([&] { return DisplayText(page).Contains("GUI-SCAN-1"); }, 5000));
   EXPECT_TRUE(DisplayText(page).StartsWith("============ Decoding-Length="));
-  const std::string log = ReadFile(work_.Path() + "/scans.txt");
+  const std::string log = guitest::ReadFile(work_.Path() + "/scans.txt");
   EXPECT_NE(log.find("GUI-SCAN-1"), std::string::npos);
   EXPECT_EQ(log.find("Decoding-Length"), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - 2), "\r\n");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/port_holder.h"
 #include "platform/port_registry.h"
 #include "platform/process.h"
 #include "platform/serial_device.h"
@@ -161,6 +163,52 @@ TEST(ChildProcess, ReportsExitCodeAndMissingProgram) {
   EXPECT_FALSE(slow.Wait(50));
   slow.Kill();
   EXPECT_TRUE(slow.Wait(5000));
+}
+
+// A shell holds a pseudo-terminal's device node open and tells us when it has; the holder is then
+// named with its pid, also through a symbolic link as a COM directory has them.
+TEST(PortHolder, NamesTheProcessThatHoldsTheNode) {
+  int master = -1, slave = -1;
+  char name[64] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ::close(slave);
+  EXPECT_FALSE(platform::FindPortHolder(name).has_value());
+
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int node = ::open(name, O_RDWR | O_NOCTTY);
+    if (node < 0 || ::dup2(hold[0], 0) < 0 || ::dup2(ready[1], 4) < 0) ::_exit(1);
+    ::close(hold[1]);  // else the shell's read would never see the end
+    ::execl("/bin/sh", "sh", "-c", "echo ready >&4; read line", static_cast<char*>(nullptr));
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+  const fs::path link = fs::temp_directory_path() / ("holder-link-" + std::to_string(::getpid()));
+  fs::remove(link);
+  fs::create_symlink(name, link);
+  for (const std::string& path : {std::string(name), link.string()}) {
+    const auto holder = platform::FindPortHolder(path);
+    ASSERT_TRUE(holder.has_value()) << path;
+    EXPECT_EQ(holder->pid, child);
+    EXPECT_EQ(holder->name, "sh");
+    EXPECT_EQ(platform::DescribePortHolder(*holder), "sh (pid " + std::to_string(child) + ")");
+  }
+  fs::remove(link);
+
+  ::close(hold[1]);  // the shell's read ends and it leaves
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  ::close(master);
+  EXPECT_FALSE(platform::FindPortHolder("/nonexistent/com9").has_value());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev gettext
   xvfb xauth x11-utils imagemagick
+  stress-ng
   locales fonts-wqy-zenhei
 )
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "link/command_transport.h"
 #include "link/link_lock.h"
@@ -12,6 +15,16 @@ class SeededLock : public devlink::CLinkLock {
  public:
   using CLinkLock::SeedCounters;
 };
+
+// Waits until n callers are queued for the lock (or gives up after five seconds).
+bool WaitersReach(const devlink::CLinkLock& lock, size_t n) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (lock.Waiters() < n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -61,6 +74,69 @@ TEST(LinkLock, AcquireWaitTimesOutOrGetsTheFreedLock) {
   EXPECT_TRUE(lock.AcquireWait(5000, &t2, &k2));
   releaser.join();
   EXPECT_EQ(t2, token + 1);
+}
+
+// A caller that waits when the lock is released gets it before the releaser can take it again,
+// whether the releaser tries at once or queues up itself; waiters are served in arrival order.
+TEST(LinkLock, WaitersAreServedBeforeTheReleaserInArrivalOrder) {
+  devlink::CLinkLock lock;
+  uint32_t token = 0, key = 0;
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+
+  std::mutex orderMutex;
+  std::vector<int> order;
+  auto waiter = [&](int id) {
+    uint32_t t = 0, k = 0;
+    if (!lock.AcquireWait(5000, &t, &k)) return;
+    {
+      std::lock_guard<std::mutex> guard(orderMutex);
+      order.push_back(id);
+    }
+    lock.Release(k);
+  };
+  std::thread first(waiter, 1);
+  ASSERT_TRUE(WaitersReach(lock, 1));
+  std::thread second(waiter, 2);
+  ASSERT_TRUE(WaitersReach(lock, 2));
+
+  ASSERT_TRUE(lock.Release(key));
+  uint32_t t2 = 0, k2 = 0;
+  EXPECT_FALSE(lock.Acquire(&t2, &k2));  // the queue comes first
+  devlink::CLinkLock::Use tryOnce(lock, 0);
+  EXPECT_FALSE(tryOnce);
+  ASSERT_TRUE(lock.AcquireWait(5000, &t2, &k2));  // behind both waiters
+  {
+    std::lock_guard<std::mutex> guard(orderMutex);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  }
+  lock.Release(k2);
+  first.join();
+  second.join();
+}
+
+// A waiter that gives up leaves the queue: those behind it and later callers are not held up.
+TEST(LinkLock, AWaiterThatTimesOutLeavesTheQueue) {
+  devlink::CLinkLock lock;
+  uint32_t token = 0, key = 0;
+  ASSERT_TRUE(lock.Acquire(&token, &key));
+  bool patientGotIt = false;
+  std::thread impatient([&] {
+    uint32_t t = 0, k = 0;
+    EXPECT_FALSE(lock.AcquireWait(20, &t, &k));
+  });
+  ASSERT_TRUE(WaitersReach(lock, 1));
+  std::thread patient([&] {
+    uint32_t t = 0, k = 0;
+    patientGotIt = lock.AcquireWait(5000, &t, &k);
+    if (patientGotIt) lock.Release(k);
+  });
+  impatient.join();
+  ASSERT_TRUE(WaitersReach(lock, 1));
+  ASSERT_TRUE(lock.Release(key));
+  patient.join();
+  EXPECT_TRUE(patientGotIt);
+  EXPECT_EQ(lock.Waiters(), 0u);
+  EXPECT_TRUE(lock.Acquire(&token, &key));
 }
 
 // Every token-taking operation: refused for a foreign token without touching the link, allowed

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev gettext
+  libzxing-dev libpng-dev
   xvfb xauth x11-utils imagemagick
   stress-ng
   locales fonts-wqy-zenhei

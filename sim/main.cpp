@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   config.recordPath = options.recordPath;
   config.faults = &options.faults;
   config.imageCut = options.imageCut;
+  config.picture = {options.scanSymbology, options.scanData, options.imageBlur, options.imageLight};
   auto device = std::make_unique<sim::ScannerDevice>(config);
   if (!device->Start(&error)) {
     std::fprintf(stderr, "scanner-sim: %s\n", error.c_str());

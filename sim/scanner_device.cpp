@@ -275,7 +275,8 @@ void ScannerDevice::HandleStandalone(const HostMessage& m) {
 
 void ScannerDevice::SendPicture(const std::string& payload, ByteSink& out) {
   const int shift = static_cast<uint8_t>(payload[1]);
-  auto pixels = CapturedPicture(SensorSize(static_cast<int>(state_.Get(191, 0))), shift);
+  auto pixels =
+      CapturedPicture(SensorSize(static_cast<int>(state_.Get(191, 0))), shift, config_.picture);
   if (config_.imageCut >= 0 && pixels.size() > static_cast<size_t>(config_.imageCut)) {
     pixels.resize(static_cast<size_t>(config_.imageCut));
   }

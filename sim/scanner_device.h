@@ -10,6 +10,7 @@
 #include "sim/factory_defaults.h"
 #include "sim/faults.h"
 #include "sim/message_splitter.h"
+#include "sim/picture.h"
 #include "sim/record_log.h"
 
 namespace sim {
@@ -21,7 +22,8 @@ struct DeviceConfig {
   std::string statePath;   // keeps the configuration across runs; empty: in memory only
   std::string recordPath;  // --record
   const FaultSettings* faults = nullptr;
-  long imageCut = -1;  // send only this many bytes of each picture (-1: all)
+  long imageCut = -1;    // send only this many bytes of each picture (-1: all)
+  PictureScene picture;  // what the engine's pictures show
 };
 
 // The application firmware of the simulated scanner: probes, queries, set batches, framed sets,

@@ -17,6 +17,15 @@ bool ParseInt(const std::string& text, int min, int max, int* value) {
   return true;
 }
 
+bool ParseDouble(const std::string& text, double min, double max, double* value) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end || !(v >= min && v <= max)) return false;
+  *value = v;
+  return true;
+}
+
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -102,11 +111,16 @@ Device:
   --serial-number TEXT    --esn TEXT    --date TEXT    manufacturing data (at most 20 bytes)
   --image-size SIZE       sensor size: 640x480 (default), 752x480 or 1280x1024
   --image-cut N           send only the first N bytes of each picture (an upload cut off)
+  --image-blur SIGMA      pictures out of focus: a Gaussian blur of SIGMA sensor pixels (0..20)
+  --image-light PERCENT   exposure: every grey level times PERCENT/100, clipped (1..1000;
+                          below 100 dark and flat, above 100 washed out)
 
 Pictures: the request 7E <any type> 00 03 '5' <shift> 00 <checksum> is answered by
 (W >> shift) x (H >> shift) grey bytes, rows top first. Pixel (x, y) is the sensor pixel
 (x << shift, y << shift): inside the band of rows H*3/8 .. H*5/8-1 and columns W/8 .. W-W/8-1 a
-barcode of black (0) bars and white (255) spaces, elsewhere (X*255/W + Y*255/H) / 2. The byte
+paper label (level 232) carrying the --scan-data barcode in ink (level 24): Code 128 for the
+linear symbologies; QR Code, Data Matrix, PDF417 or Aztec for those (QR Code for the other 2D
+ones); elsewhere (X*255/W + Y*255/H) / 2. Blur and light apply to the whole picture. The byte
 0x27 from the host during an upload stops it.
 
 Scans:
@@ -228,6 +242,12 @@ bool ParseOptions(const std::vector<std::string>& args, SimOptions* o, std::stri
       int cut = 0;
       if (!ParseInt(value, 0, 1 << 30, &cut)) return bad("a byte count");
       o->imageCut = cut;
+    } else if (name == "--image-blur") {
+      if (!need()) return false;
+      if (!ParseDouble(value, 0.0, 20.0, &o->imageBlur)) return bad("a sigma from 0 to 20");
+    } else if (name == "--image-light") {
+      if (!need()) return false;
+      if (!ParseInt(value, 1, 1000, &o->imageLight)) return bad("a percentage from 1 to 1000");
     } else if (name == "--image-size") {
       if (!need()) return false;
       if (!ParseImageSize(value, &o->identity.imageSizeClass)) {

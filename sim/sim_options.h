@@ -24,6 +24,8 @@ struct SimOptions {
   std::string scanData = "VELCON-SIM-0001";
   DeviceIdentity identity;
   long imageCut = -1;
+  double imageBlur = 0.0;  // --image-blur SIGMA
+  int imageLight = 100;    // --image-light PERCENT
   bool exitOnStdinEof = false;
   bool dumpState = false;
   bool help = false;

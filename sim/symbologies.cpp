@@ -27,13 +27,13 @@ constexpr Symbology kSymbologies[] = {
     {"MSI", 29, "]M0", 177, 12},
     {"COMPOSITE", 30, "]e0", 181, 0},
     {"RSS", 31, "]e0", 177, 0},
-    {"PDF417", 32, "]L0", 182, 15},
-    {"QR", 33, "]Q1", 182, 9},
-    {"AZTEC", 34, "]z0", 182, 34},
-    {"DATAMATRIX", 35, "]d1", 182, 23},
-    {"MAXICODE", 36, "]U0", 182, 39},
-    {"CSCODE", 39, "]X0", 182, 4},
-    {"USERSCODE", 41, "]X0", 182, 0},
+    {"PDF417", 32, "]L0", 182, 15, Drawing::kPdf417},
+    {"QR", 33, "]Q1", 182, 9, Drawing::kQrCode},
+    {"AZTEC", 34, "]z0", 182, 34, Drawing::kAztec},
+    {"DATAMATRIX", 35, "]d1", 182, 23, Drawing::kDataMatrix},
+    {"MAXICODE", 36, "]U0", 182, 39, Drawing::kQrCode},
+    {"CSCODE", 39, "]X0", 182, 4, Drawing::kQrCode},
+    {"USERSCODE", 41, "]X0", 182, 0, Drawing::kQrCode},
 };
 
 std::string Normalized(const std::string& name) {

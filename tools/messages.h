@@ -27,4 +27,11 @@ inline constexpr const char* kMsgSaveCanceled = "Saving canceled.";
 inline constexpr const char* kMsgSaveFail = "Saving image fail.";
 inline constexpr const char* kMsgSaveSucceed = "Saving image succeed.";
 
+// Picture checks of the Imager page and of velcon-cli image.
+inline constexpr const char* kWordLow = "low";
+inline constexpr const char* kWordGood = "good";
+inline constexpr const char* kWordHigh = "high";
+inline constexpr const char* kMsgNoCodeFound = "No code found";
+inline constexpr const char* kCodePositionFormat = "at %d,%d (%d x %d)";
+
 }  // namespace tools

@@ -7,6 +7,7 @@
 
 #include "device_fixture.h"
 #include "platform/paths.h"
+#include "sim/picture.h"
 #include "sim/state_file.h"
 
 namespace {
@@ -392,19 +393,20 @@ TEST(SimScans, BurstsAreBackToBackAndDisabledOrUnknownCodesSendNothing) {
   EXPECT_EQ(d.Sink().Take(), "");
 }
 
-TEST(SimPictures, DeterministicGradientWithABarcodeBand) {
+TEST(SimPictures, DeterministicGradientWithABarcodeLabel) {
   DeviceFixture d;
   const std::string full = d.Exchange(RequestFrame(0, std::string("5\0\0", 3)));
   ASSERT_EQ(full.size(), 640u * 480u);
   auto pixel = [&](int x, int y) { return static_cast<uint8_t>(full[y * 640 + x]); };
   EXPECT_EQ(pixel(0, 0), 0);
   EXPECT_EQ(pixel(639, 479), (639 * 255 / 640 + 479 * 255 / 480) / 2);
-  bool black = false, white = false;
+  // Across the label: ink bars and paper spaces of the scan data's Code 128.
+  bool ink = false, paper = false;
   for (int x = 80; x < 560; ++x) {
-    black = black || pixel(x, 240) == 0;
-    white = white || pixel(x, 240) == 255;
+    ink = ink || pixel(x, 240) == sim::kInkLevel;
+    paper = paper || pixel(x, 240) == sim::kPaperLevel;
   }
-  EXPECT_TRUE(black && white);
+  EXPECT_TRUE(ink && paper);
 
   // 1:16 is every fourth pixel of every fourth row of the same picture.
   const std::string small = d.Exchange(RequestFrame(0, std::string("5\x02\0", 3)));

@@ -6,6 +6,8 @@
 #include "sim/picture.h"
 #include "sim_link.h"
 #include "tools/image_upload.h"
+#include "tools/picture_decode.h"
+#include "tools/picture_quality.h"
 
 namespace tools {
 namespace {
@@ -74,6 +76,65 @@ TEST_F(ImageSimTest, CutOffUploadShowsWhatCame) {
   EXPECT_TRUE(
       std::equal(got.begin(), got.begin() + static_cast<long>(result.received), expected.begin()));
   EXPECT_EQ(got.back(), 0);
+}
+
+struct DecodeCase {
+  const char* scanData;
+  int shift;
+  bool decodes;  // at 640 x 480
+};
+
+// What a technician sees uploading at each subsampling: at 1:1 and 1:4 both kinds of code read;
+// at 1:16 (160 x 120) the linear code's 2-pixel modules shrink to half a pixel and it no longer
+// reads, while the QR Code's 4-pixel modules keep one pixel each and it still does.
+TEST_F(ImageSimTest, UploadedPicturesDecodeToTheScanData) {
+  const DecodeCase cases[] = {
+      {"CODE128:VELCON-SIM-0001", 0, true},  {"CODE128:VELCON-SIM-0001", 1, true},
+      {"CODE128:VELCON-SIM-0001", 2, false}, {"QR:VELCON-SIM-0001", 0, true},
+      {"QR:VELCON-SIM-0001", 1, true},       {"QR:VELCON-SIM-0001", 2, true},
+  };
+  std::string running;
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.scanData) + " shift " + std::to_string(c.shift));
+    if (running != c.scanData) {
+      session_.Close();
+      sim_.Stop();
+      ASSERT_TRUE(StartSim({"--scan-data", c.scanData}));
+      ASSERT_TRUE(Open());
+      running = c.scanData;
+    }
+    UploadResult result = Upload({640, 480}, c.shift);
+    ASSERT_TRUE(result.picture);
+    ASSERT_TRUE(result.complete);
+    const std::vector<FoundCode> found = DecodePicture(*result.picture);
+    if (!c.decodes) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, "VELCON-SIM-0001");
+    EXPECT_EQ(found[0].format, running.rfind("QR", 0) == 0 ? "QRCode" : "Code128");
+  }
+}
+
+TEST_F(ImageSimTest, BlurAndLightOfTheDeviceShowInTheQuality) {
+  ASSERT_TRUE(StartSim({"--scan-data", "QR:VELCON-SIM-0001"}));
+  ASSERT_TRUE(Open());
+  UploadResult sharp = Upload({640, 480}, 0);
+  session_.Close();
+  sim_.Stop();
+  ASSERT_TRUE(
+      StartSim({"--scan-data", "QR:VELCON-SIM-0001", "--image-blur", "3", "--image-light", "25"}));
+  ASSERT_TRUE(Open());
+  UploadResult poor = Upload({640, 480}, 0);
+  ASSERT_TRUE(sharp.picture && poor.picture);
+  const PictureQuality good = MeasureQuality(*sharp.picture);
+  const PictureQuality bad = MeasureQuality(*poor.picture);
+  EXPECT_EQ(good.sharpnessRating, Rating::kGood);
+  EXPECT_EQ(good.exposureRating, Rating::kGood);
+  EXPECT_LT(bad.sharpness, good.sharpness);
+  EXPECT_EQ(bad.sharpnessRating, Rating::kLow);
+  EXPECT_EQ(bad.exposureRating, Rating::kLow);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+class GreyPicture;
+
+struct PicturePoint {
+  int x = 0;
+  int y = 0;
+};
+
+// One barcode found in a picture.
+struct FoundCode {
+  std::string format;       // the symbology, as the decoder names it ("Code128", "QRCode")
+  std::string text;         // the decoded bytes, as they are (control characters included)
+  PicturePoint corners[4];  // outline in picture pixels, clockwise from the code's top left
+};
+
+// Every barcode in width x height grey pixels (rows top first), in any supported format, rotated
+// or mirrored. Empty when none is found; a picture too small or flat to hold one is no error.
+std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height);
+std::vector<FoundCode> DecodePicture(const GreyPicture& picture);
+
+// The smallest upright rectangle around a code's outline.
+struct CodeBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int CentreX() const { return (left + right) / 2; }
+  int CentreY() const { return (top + bottom) / 2; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+CodeBox BoundingBox(const FoundCode& code);
+
+}  // namespace tools

@@ -77,9 +77,8 @@ int RunSet(cli::CliContext& context) {
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
   for (const Assignment& a : assignments) params::SetValueFromText(store, *a.def, a.value, &error);
 
-  params::SaveOptions options;
-  options.factoryDataMode = factoryData;
-  const params::SaveResult saved = params::RunSave(context.Session(), store, &log, options);
+  const params::SaveResult saved =
+      params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
   std::vector<std::string> messages;
   for (const std::string& m : saved.messages) messages.push_back(common::Translate(m));
   std::string text;

@@ -37,9 +37,8 @@ int RunWrite(cli::CliContext& context) {
   const params::FileResult loaded = params::LoadConfigFile(path, store);
   if (!loaded.ok) return context.Fail(cli::kExitUsage, common::Translate(loaded.message));
 
-  params::SaveOptions options;
-  options.factoryDataMode = factoryData;
-  const params::SaveResult saved = params::RunSave(context.Session(), store, &log, options);
+  const params::SaveResult saved =
+      params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
   std::string text, list = "[";
   for (const std::string& m : saved.messages) {
     text += (text.empty() ? "" : "\n") + common::Translate(m);

@@ -5,6 +5,7 @@
 
 #include "cli/auto_port.h"
 #include "link/discovery/session_connect.h"
+#include "link/discovery/sys_conf.h"
 #include "params/parameter_store.h"
 
 namespace cli {
@@ -39,16 +40,28 @@ bool CliContext::OpenLink() {
 }
 
 void CliContext::FillInterfaceBlock(params::ParameterStore& store) {
-  // Slots of block 188: interface type, then baud, data bits, parity and stop bits.
   uint32_t* block = store.Block(188);
   if (block == nullptr) return;
   const discovery::InterfaceLinkFields fields = discovery::InterfaceFieldsOf(*session_);
-  block[0] = static_cast<uint32_t>(fields.linkKind);
+  block[discovery::kSlotLinkKind] = static_cast<uint32_t>(fields.linkKind);
   if (!fields.hasSerialLine) return;
-  block[1] = static_cast<uint32_t>(fields.baud);
-  block[2] = static_cast<uint32_t>(fields.dataBits);
-  block[3] = static_cast<uint32_t>(fields.parity);
-  block[4] = static_cast<uint32_t>(fields.stopBits);
+  block[discovery::kSlotBaud] = static_cast<uint32_t>(fields.baud);
+  block[discovery::kSlotDataBits] = static_cast<uint32_t>(fields.dataBits);
+  block[discovery::kSlotParity] = static_cast<uint32_t>(fields.parity);
+  block[discovery::kSlotStopBits] = static_cast<uint32_t>(fields.stopBits);
+}
+
+params::SaveOptions CliContext::SaveOptionsFor(bool factoryData) const {
+  params::SaveOptions options;
+  options.factoryDataMode = factoryData;
+  options.onInterfaceChange = [](const uint32_t* block) {
+    // Like the window: the next start tries the settings the device speaks now.
+    std::string error;
+    if (!discovery::RememberInterfaceChange(block, &error))
+      std::fprintf(stderr, "velcon-cli: cannot update %s: %s\n", discovery::kSysConfPath,
+                   error.c_str());
+  };
+  return options;
 }
 
 void CliContext::Print(const std::string& text) const {

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "link/device_session.h"
+#include "params/save_job.h"
 
 namespace params {
 class ParameterStore;
@@ -37,6 +38,8 @@ class CliContext {
   // link as the interface type and, on a serial link, the line in force. The device is never
   // asked for these, so a model filled without them would claim an RS232 link.
   void FillInterfaceBlock(params::ParameterStore& store);
+  // The options of a save; one that changes the interface updates an existing "./sysConf.txt".
+  params::SaveOptions SaveOptionsFor(bool factoryData) const;
   devlink::CCommandTransport& Transport() { return session_->Transport(); }
 
   // Results: text goes to standard output for people; with --json the object is printed

@@ -99,10 +99,12 @@ int FlashJob::Run() {
     RequestUpgradeMode(request_.port, request_.baud);
 
   int result = kUpgradeBadParameter;
+  partsWritten_ = 0;
   for (size_t i = 0; i < parts_.size(); ++i) {
     currentPart_ = static_cast<int>(i);
     result = RunPart(*upgrade_, family, i);
     lastResult_ = result;
+    if (result >= 0) partsWritten_ = static_cast<int>(i) + 1;
     if (result < 0 || stopRequested_.load()) break;
     if (i + 1 < parts_.size()) platform::SleepMs(kPauseBetweenPartsMs);
   }

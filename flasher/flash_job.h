@@ -58,6 +58,8 @@ class FlashJob {
   int BytesSent() const;
   int DataLength() const;
   int CurrentPart() const { return currentPart_.load(); }
+  // How many parts the device took in full (the upgrade of each ended in success).
+  int PartsWritten() const { return partsWritten_.load(); }
   int LastResult() const { return lastResult_.load(); }
   const std::string& LogPath() const { return request_.logPath; }
   int Port() const { return request_.port; }
@@ -75,6 +77,7 @@ class FlashJob {
   std::unique_ptr<CvKitUgd> upgrade_;
   std::atomic<CvKitUgd*> current_{nullptr};
   std::atomic<int> currentPart_{0};
+  std::atomic<int> partsWritten_{0};
   std::atomic<int> lastResult_{kUpgradeBadParameter};
   std::atomic<bool> stopRequested_{false};
 };

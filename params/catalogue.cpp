@@ -77,15 +77,15 @@ constexpr ParamDef Option1D(std::string_view name, uint8_t block, uint8_t slot, 
 }
 constexpr ParamDef Length1D(std::string_view name, uint8_t block, uint8_t slot, uint8_t rank,
                             const char* code, const char* query, bool isMax) {
-  return Reads(
-      Sends(Number(name, block, slot, 0, 999), Step::Options1D, rank, Rule::Decimal, code, 3),
-      query, isMax ? ReadKind::LengthMax : ReadKind::LengthMin);
+  return Reads(Sends(Number(name, block, slot, 0, kMaxLength1D), Step::Options1D, rank,
+                     Rule::Decimal, code, 3),
+               query, isMax ? ReadKind::LengthMax : ReadKind::LengthMin);
 }
 constexpr ParamDef Length2D(std::string_view name, uint8_t block, uint8_t slot, uint8_t rank,
                             const char* code, const char* query, bool isMax) {
-  return Reads(
-      Sends(Number(name, block, slot, 0, 99999), Step::Options2D, rank, Rule::Decimal, code, 5),
-      query, isMax ? ReadKind::LengthMax : ReadKind::LengthMin);
+  return Reads(Sends(Number(name, block, slot, 0, kMaxLength2D), Step::Options2D, rank,
+                     Rule::Decimal, code, 5),
+               query, isMax ? ReadKind::LengthMax : ReadKind::LengthMin);
 }
 constexpr ParamDef Kept(ParamDef p) {
   return p;
@@ -283,13 +283,13 @@ constexpr ParamDef kRows[] = {
     Kept(Flag("isbt128.enable", 179, 12)),
     Kept(Flag("isbt128.fnc4", 179, 13)),
     Kept(Flag("isbt128.fnc1_to_gs", 179, 14)),
-    Kept(Number("isbt128.min_len", 179, 15, 0, 999)),
-    Kept(Number("isbt128.max_len", 179, 16, 0, 999)),
+    Kept(Number("isbt128.min_len", 179, 15, 0, kMaxLength1D)),
+    Kept(Number("isbt128.max_len", 179, 16, 0, kMaxLength1D)),
     Kept(Flag("aim128.enable", 179, 17)),
     Kept(Flag("aim128.fnc4", 179, 18)),
     Kept(Flag("aim128.fnc1_to_gs", 179, 19)),
-    Kept(Number("aim128.min_len", 179, 20, 0, 999)),
-    Kept(Number("aim128.max_len", 179, 21, 0, 999)),
+    Kept(Number("aim128.min_len", 179, 20, 0, kMaxLength1D)),
+    Kept(Number("aim128.max_len", 179, 21, 0, kMaxLength1D)),
 
     // Block 180: the 2 of 5 family.
     Enable1D("itf.enable", 180, 0, kEnItf, "0405010;", 8),
@@ -333,13 +333,13 @@ constexpr ParamDef kRows[] = {
     Kept(Flag("matrix25.enable", 180, 16)),
     Kept(Flag("matrix25.check", 180, 17)),
     Kept(Flag("matrix25.transmit_check", 180, 18)),
-    Kept(Number("matrix25.min_len", 180, 19, 0, 999)),
-    Kept(Number("matrix25.max_len", 180, 20, 0, 999)),
+    Kept(Number("matrix25.min_len", 180, 19, 0, kMaxLength1D)),
+    Kept(Number("matrix25.max_len", 180, 20, 0, kMaxLength1D)),
     Kept(Flag("coop25.enable", 180, 21)),
     Kept(Flag("coop25.check", 180, 22)),
     Kept(Flag("coop25.transmit_check", 180, 23)),
-    Kept(Number("coop25.min_len", 180, 24, 0, 999)),
-    Kept(Number("coop25.max_len", 180, 25, 0, 999)),
+    Kept(Number("coop25.min_len", 180, 24, 0, kMaxLength1D)),
+    Kept(Number("coop25.max_len", 180, 25, 0, kMaxLength1D)),
     Enable1D("industrial25.enable", 180, 26, kEnIndustrial25, "0417010;", 25),
     Length1D("industrial25.min_len", 180, 29, kOptIndustrial25, "0417030", "A25", false),
     Length1D("industrial25.max_len", 180, 30, kOptIndustrial25, "0417040", "A25", true),
@@ -360,8 +360,8 @@ constexpr ParamDef kRows[] = {
 
     // Block 182: 2D symbologies.
     Enable2D("user_code.enable", 182, 0, kEn2User, "0510010;", 9),
-    Reads(Number("user_code.min_len", 182, 1, 0, 99999), "A41", ReadKind::LengthMin),
-    Reads(Number("user_code.max_len", 182, 2, 0, 99999), "A41", ReadKind::LengthMax),
+    Reads(Number("user_code.min_len", 182, 1, 0, kMaxLength2D), "A41", ReadKind::LengthMin),
+    Reads(Number("user_code.max_len", 182, 2, 0, kMaxLength2D), "A41", ReadKind::LengthMax),
     Reads(Choice("code_macro.mode", 182, 3, 2), "6", ReadKind::Special),
     Enable2D("cs_code.enable", 182, 4, kEn2Cs, "0508010;", 7),
     Length2D("cs_code.min_len", 182, 5, kOpt2Cs, "0508030", "A39", false),

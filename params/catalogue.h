@@ -74,7 +74,7 @@ struct ParamDef {
   uint8_t slot;           // first slot
   Kind kind;
   uint32_t min;
-  uint32_t max;  // for texts: the most characters the field holds
+  uint32_t max;  // for texts: the most characters the field holds; the forms' limit too
   Step step;
   uint8_t rank;  // order of its symbology (or item) inside the step
   Rule rule;
@@ -92,6 +92,11 @@ struct ParamDef {
   uint8_t readMask;
   std::string_view caption;  // English caption key, empty when the forms have none
 };
+
+// The longest code a length setting admits. 1D lengths travel as three digits, but the device
+// decodes no 1D code longer than 127; 2D lengths travel as five digits and stop at 65535.
+constexpr uint32_t kMaxLength1D = 127;
+constexpr uint32_t kMaxLength2D = 65535;
 
 constexpr int kFirstBlock = 176;
 constexpr int kLastBlock = 191;

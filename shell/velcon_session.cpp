@@ -15,9 +15,6 @@ namespace shell {
 namespace {
 
 constexpr int kInterfaceBlock = 188;
-// Slots of the interface block that the connect fills for the open link.
-constexpr int kSlotLinkKind = 0, kSlotBaud = 1, kSlotDataBits = 2, kSlotParity = 3,
-              kSlotStopBits = 4;
 // A worker asked to stop ends within its own bounded waits; this is only the outer limit.
 constexpr int kStopWorkerMs = 10000;
 
@@ -51,17 +48,17 @@ bool CVelconSession::IsOpen() const {
 
 int CVelconSession::Connect(devlink::ISettingsSelector* selector) {
   if (!selector) return 0;
-  return discovery::ConnectSession(session_, *selector,
-                                   [this](const discovery::InterfaceLinkFields& fields) {
-                                     uint32_t* block = store_.Block(kInterfaceBlock);
-                                     if (!block) return;
-                                     block[kSlotLinkKind] = static_cast<uint32_t>(fields.linkKind);
-                                     if (!fields.hasSerialLine) return;
-                                     block[kSlotBaud] = static_cast<uint32_t>(fields.baud);
-                                     block[kSlotDataBits] = static_cast<uint32_t>(fields.dataBits);
-                                     block[kSlotParity] = static_cast<uint32_t>(fields.parity);
-                                     block[kSlotStopBits] = static_cast<uint32_t>(fields.stopBits);
-                                   });
+  return discovery::ConnectSession(
+      session_, *selector, [this](const discovery::InterfaceLinkFields& fields) {
+        uint32_t* block = store_.Block(kInterfaceBlock);
+        if (!block) return;
+        block[discovery::kSlotLinkKind] = static_cast<uint32_t>(fields.linkKind);
+        if (!fields.hasSerialLine) return;
+        block[discovery::kSlotBaud] = static_cast<uint32_t>(fields.baud);
+        block[discovery::kSlotDataBits] = static_cast<uint32_t>(fields.dataBits);
+        block[discovery::kSlotParity] = static_cast<uint32_t>(fields.parity);
+        block[discovery::kSlotStopBits] = static_cast<uint32_t>(fields.stopBits);
+      });
 }
 
 int CVelconSession::CheckConnection() {
@@ -123,10 +120,7 @@ bool CVelconSession::StartWrite() {
     const int language = languageIndex_;
     options.onInterfaceChange = [language](const uint32_t* block) {
       // The device will speak the new interface settings from now on: remember them.
-      discovery::WriteSysConf(discovery::ConnectionLine(
-          static_cast<int>(block[kSlotLinkKind]), static_cast<int>(block[kSlotBaud]),
-          static_cast<int>(block[kSlotDataBits]), static_cast<int>(block[kSlotStopBits]),
-          static_cast<int>(block[kSlotParity]), language));
+      discovery::WriteSysConf(discovery::ConnectionLine(block, language));
     };
     const params::SaveResult result =
         params::SaveChanges(store_, worker.Transport(), &log_, params::FromWorker(worker), options);

@@ -1,8 +1,10 @@
 // burnwell-cli: Burnwell's firmware checks and upgrades from a shell.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "flasher/cli/cli_options.h"
@@ -142,22 +144,27 @@ int RunInfo(const CliOptions& o, const std::string& engine) {
   return kExitOk;
 }
 
+// The progress lines: the share of the part's bytes the device acknowledged, and 100 % only
+// once the device took the whole part. While the worker runs, a part whose upgrade has ended is
+// not shown until its result is known; the last update, after the worker, shows how it ended.
 class ProgressView {
  public:
   explicit ProgressView(const FlashJob& job) : job_(job), bar_(platform::IsTerminal(stdout)) {}
 
-  void Update() {
+  void Update(bool jobEnded = false) {
     const int part = job_.CurrentPart();
     const int state = job_.State();
+    const bool written = job_.PartsWritten() > part;
+    if (state == kStateFinished && !written && !jobEnded) return;
     const int length = job_.DataLength();
-    const int percent =
-        state >= kStateDeviceBusy ? 100
-        : length > 0 ? static_cast<int>(static_cast<int64_t>(job_.BytesSent()) * 100 / length)
-                     : 0;
-    const char* what = state == kStateConnecting   ? "waiting for the device"
+    const int sent =
+        length > 0 ? static_cast<int>(static_cast<int64_t>(job_.BytesSent()) * 100 / length) : 0;
+    const int percent = written ? 100 : std::min(sent, 99);
+    const char* what = written                     ? "written"
+                       : state == kStateConnecting ? "waiting for the device"
                        : state == kStateSending    ? "sending"
                        : state == kStateDeviceBusy ? "device programming (do not cut the power)"
-                                                   : "finished";
+                                                   : "not written";
     const int parts = static_cast<int>(job_.Parts().size());
     if (bar_) {
       const int filled = percent * kBarWidth / 100;
@@ -166,22 +173,25 @@ class ProgressView {
       std::fflush(stdout);
       return;
     }
-    if (part != lastPart_ || state != lastState_ || percent / 10 != lastPercent_ / 10) {
+    if (part != lastPart_ || std::string_view(what) != lastWhat_ ||
+        percent / 10 != lastPercent_ / 10) {
       std::printf("part %d/%d: %s %d%%\n", part + 1, parts, what, percent);
       std::fflush(stdout);
     }
     lastPart_ = part;
-    lastState_ = state;
+    lastWhat_ = what;
     lastPercent_ = percent;
   }
   void Done() {
+    Update(true);
     if (bar_) std::printf("\n");
   }
 
  private:
   const FlashJob& job_;
   bool bar_;
-  int lastPart_ = -1, lastState_ = -1, lastPercent_ = -1;
+  int lastPart_ = -1, lastPercent_ = -1;
+  std::string_view lastWhat_;
 };
 
 int RunFlash(const CliOptions& o, std::string engine) {

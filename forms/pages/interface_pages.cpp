@@ -337,18 +337,17 @@ PageTable ReadModeTable() {
       .Radio(2096, wxTRANSLATE("Program Sensitivity"), Bound("readmode.sensitivity", 4), false,
              wxTRANSLATE("Setting the sensibility of scanning for manual, its value can be from 1 "
                          "to 20!"))
-      .Decimal(0, nullptr, 2101, Bound("readmode.sensitivity_value"), 20,
+      .Decimal(0, nullptr, 2101, "readmode.sensitivity_value",
                wxTRANSLATE("Setting the value of sensibility for scanning.The value more larger, "
                            "the sensibility more lower!"))
       .Unit(2173, wxTRANSLATE("(0<Value<20)"));
   page.Box(2174, wxTRANSLATE("Delay"), 1)
-      .Decimal(1212, wxTRANSLATE("One Reading Timeout:"), 2107, Bound("readmode.timeout_ms"),
-               3600000,
+      .Decimal(1212, wxTRANSLATE("One Reading Timeout:"), 2107, "readmode.timeout_ms",
                wxTRANSLATE("Using this delay with the detecting read mode. It will stop scanning "
                            "when do not read the code in this time."))
       .Unit(2176, kMs)
       .Decimal(1213, wxTRANSLATE("Same Barcode Reading Delay:"), 2102,
-               Bound("readmode.same_code_delay_ms"), 3600000,
+               "readmode.same_code_delay_ms",
                wxTRANSLATE("Using this delay with the detecting read mode. The delay time between "
                            "two scanning with the same code."))
       .Unit(2175, kMs)
@@ -357,7 +356,7 @@ PageTable ReadModeTable() {
   page.Box(1215, wxTRANSLATE("Oscillator"), 1)
       .Check(1216, wxTRANSLATE("Enable Oscillatting"), Bound("readmode.oscillating"),
              wxTRANSLATE("Setting the enable or disable the oscillator.The default is disable."))
-      .Decimal(0, nullptr, 1001, Bound("readmode.oscillating_ms"), 3000,
+      .Decimal(0, nullptr, 1001, "readmode.oscillating_ms",
                wxTRANSLATE("Setting the time last with the oscillator.The value can be from 0ms to "
                            "3000ms."))
       .Unit(1219, kMs);

@@ -57,6 +57,12 @@ PageBuilder& PageBuilder::Radio(int id, const char* caption, SlotBinding bind, b
   return *this;
 }
 
+PageBuilder& PageBuilder::Decimal(int labelId, const char* caption, int editId,
+                                  std::string_view param, const char* tooltip) {
+  const params::ParamDef* def = params::FindParam(param);
+  return Decimal(labelId, caption, editId, Bound(param), def ? def->max : 0, tooltip);
+}
+
 PageBuilder& PageBuilder::Decimal(int labelId, const char* caption, int editId, SlotBinding bind,
                                   uint32_t maximum, const char* tooltip) {
   if (caption)

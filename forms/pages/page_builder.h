@@ -26,7 +26,11 @@ class PageBuilder {
   // The first radio of a group starts it; the binding's value is the slot value of the button.
   PageBuilder& Radio(int id, const char* caption, SlotBinding bind, bool first,
                      const char* tooltip = nullptr);
-  // A caption (none when caption is nullptr) and a decimal edit on one row.
+  // A caption (none when caption is nullptr) and a decimal edit on one row, bound to the
+  // catalogue parameter `param` and limited to its maximum.
+  PageBuilder& Decimal(int labelId, const char* caption, int editId, std::string_view param,
+                       const char* tooltip = nullptr);
+  // The same for an edit the catalogue holds no parameter for.
   PageBuilder& Decimal(int labelId, const char* caption, int editId, SlotBinding bind,
                        uint32_t maximum, const char* tooltip = nullptr);
   // A caption and a drop-down list on one row.

@@ -5,16 +5,13 @@
 #include <wx/translation.h>
 
 #include "forms/pages/page_builder.h"
+#include "params/catalogue.h"
 
 namespace forms {
 namespace {
 
 using pages::Bound;
 using pages::PageBuilder;
-
-// Lengths of a 1D symbology fit three digits on the wire, but the device decodes at most 127.
-constexpr uint32_t k1DMaxLength = 127;
-constexpr uint32_t k2DMaxLength = 65535;
 
 // The help texts of the length edits, by the default the device starts with.
 constexpr const char* kMinLenTip1 =
@@ -37,11 +34,17 @@ constexpr const char* kMinLen = wxTRANSLATE("Min Len:");
 constexpr const char* kMaxLen = wxTRANSLATE("Max Len:");
 constexpr const char* kMod10Check = wxTRANSLATE("MOD 10 Check");
 
-// Min and max length rows of one symbology.
+// Min and max length rows of one symbology, limited as the catalogue limits the parameters.
 void Lengths(PageBuilder& page, int minId, const char* minParam, int maxId, const char* maxParam,
-             uint32_t maximum, const char* minTip = nullptr, const char* maxTip = nullptr) {
-  page.Decimal(0, kMinLen, minId, minParam ? Bound(minParam) : SlotBinding{}, maximum, minTip);
-  page.Decimal(0, kMaxLen, maxId, maxParam ? Bound(maxParam) : SlotBinding{}, maximum, maxTip);
+             const char* minTip = nullptr, const char* maxTip = nullptr) {
+  page.Decimal(0, kMinLen, minId, minParam, minTip);
+  page.Decimal(0, kMaxLen, maxId, maxParam, maxTip);
+}
+
+// The length rows of a 1D symbology the device keeps no setting for.
+void UnboundLengths1D(PageBuilder& page, int minId, int maxId) {
+  page.Decimal(0, kMinLen, minId, SlotBinding{}, params::kMaxLength1D);
+  page.Decimal(0, kMaxLen, maxId, SlotBinding{}, params::kMaxLength1D);
 }
 
 PageTable Code128Table() {
@@ -54,14 +57,14 @@ PageTable Code128Table() {
       .Check(1121, wxTRANSLATE("FNC2 Support"), {})
       .Disable();
   Lengths(
-      page, 1124, "code128.min_len", 1125, "code128.max_len", k1DMaxLength,
+      page, 1124, "code128.min_len", 1125, "code128.max_len",
       wxTRANSLATE("Setting the minimal length of the code to decoding.The default value is 1."),
       wxTRANSLATE("Setting the maximal length of the code to decodeing. The default value is 48."));
   page.Box(0, wxTRANSLATE("ISBT 128"), 0)
       .Check(1016, kEnable, Bound("isbt128.enable"))
       .Check(1133, wxTRANSLATE("FNC4 Support"), Bound("isbt128.fnc4"))
       .Check(1134, wxTRANSLATE("FNC1 to GS(29)"), Bound("isbt128.fnc1_to_gs"));
-  Lengths(page, 1019, "isbt128.min_len", 1020, "isbt128.max_len", k1DMaxLength);
+  Lengths(page, 1019, "isbt128.min_len", 1020, "isbt128.max_len");
   page.DisableBox();
   page.Box(0, wxTRANSLATE("UCC/EAN 128"), 1)
       .Check(1126, kEnable, Bound("ucc_ean128.enable"),
@@ -71,13 +74,13 @@ PageTable Code128Table() {
       .Check(1128, wxTRANSLATE("FNC1 to GS(29)"), Bound("ucc_ean128.fnc1_to_gs"))
       .Disable();
   // The UCC/EAN 128 lengths have no setting of their own: labels and edits stay disabled.
-  Lengths(page, 1131, nullptr, 1132, nullptr, k1DMaxLength);
+  UnboundLengths1D(page, 1131, 1132);
   page.Disable(4);
   page.Box(0, wxTRANSLATE("AIM 128"), 1)
       .Check(1137, kEnable, Bound("aim128.enable"))
       .Check(1138, wxTRANSLATE("FNC4 Support"), Bound("aim128.fnc4"))
       .Check(1139, wxTRANSLATE("FNC1 to GS(29)"), Bound("aim128.fnc1_to_gs"));
-  Lengths(page, 1014, "aim128.min_len", 1142, "aim128.max_len", k1DMaxLength);
+  Lengths(page, 1014, "aim128.min_len", 1142, "aim128.max_len");
   page.DisableBox();
   return page.Take();
 }
@@ -98,7 +101,7 @@ PageTable TwoOfFiveTable() {
              wxTRANSLATE("The \"Interleaved 2 of 5\" can be recognised if setting it enable."))
       .Check(2077, kMod10Check, Bound("itf.check"))
       .Check(2078, kTransmitCheckDigit, Bound("itf.transmit_check"));
-  Lengths(page, 1020, "itf.min_len", 1021, "itf.max_len", k1DMaxLength, kMinLenTip4, kMaxLenTip80);
+  Lengths(page, 1020, "itf.min_len", 1021, "itf.max_len", kMinLenTip4, kMaxLenTip80);
   page.Check(1151, wxTRANSLATE("Enable Fixed Length"), Bound("itf.fixed_length"),
              wxTRANSLATE("Setting if only decode the fixed length code.If sure, selecting the "
                          "length below."))
@@ -123,23 +126,23 @@ PageTable TwoOfFiveTable() {
       .Check(1165, kEnable, Bound("iata25.enable"))
       .Check(2087, kMod10Check, Bound("iata25.check"))
       .Check(2088, kTransmitCheckDigit, Bound("iata25.transmit_check"));
-  Lengths(page, 1015, "iata25.min_len", 1016, "iata25.max_len", k1DMaxLength);
+  Lengths(page, 1015, "iata25.min_len", 1016, "iata25.max_len");
   page.Box(0, wxTRANSLATE("Industrial 25"), 1)
       .Check(1168, kEnable, Bound("industrial25.enable"))
       .Check(2089, kMod10Check, Bound("industrial25.check"))
       .Check(2090, kTransmitCheckDigit, Bound("industrial25.transmit_check"));
-  Lengths(page, 1018, "industrial25.min_len", 1019, "industrial25.max_len", k1DMaxLength);
+  Lengths(page, 1018, "industrial25.min_len", 1019, "industrial25.max_len");
   page.Box(0, wxTRANSLATE("Matrix 25"), 2)
       .Check(1158, kEnable, Bound("matrix25.enable"))
       .Check(2083, kMod10Check, Bound("matrix25.check"))
       .Check(2084, kTransmitCheckDigit, Bound("matrix25.transmit_check"));
-  Lengths(page, 1008, "matrix25.min_len", 1009, "matrix25.max_len", k1DMaxLength);
+  Lengths(page, 1008, "matrix25.min_len", 1009, "matrix25.max_len");
   page.DisableBox();
   page.Box(0, wxTRANSLATE("COOP 25"), 2)
       .Check(1162, kEnable, Bound("coop25.enable"))
       .Check(2085, kMod10Check, Bound("coop25.check"))
       .Check(2086, kTransmitCheckDigit, Bound("coop25.transmit_check"));
-  Lengths(page, 1010, "coop25.min_len", 1013, "coop25.max_len", k1DMaxLength);
+  Lengths(page, 1010, "coop25.min_len", 1013, "coop25.max_len");
   page.DisableBox();
   return page.Take();
 }
@@ -205,15 +208,13 @@ PageTable Code39FamilyTable() {
       .Check(2071, wxTRANSLATE("Full ASCII Mode"), Bound("code39.full_ascii"),
              wxTRANSLATE("Setting whether recognised all of the ascii character."))
       .Check(2072, kStartStop, Bound("code39.transmit_start_stop"));
-  Lengths(page, 1101, "code39.min_len", 1102, "code39.max_len", k1DMaxLength, kMinLenTip1,
-          kMaxLenTip48);
+  Lengths(page, 1101, "code39.min_len", 1102, "code39.max_len", kMinLenTip1, kMaxLenTip48);
   page.Box(0, wxTRANSLATE("Code 93"), 0)
       .Check(1103, kEnable, Bound("code93.enable"),
              wxTRANSLATE("The \"Code 93\" can be recognised if setting it enable."))
       .Check(2076, wxTRANSLATE("MOD47 Check"), Bound("code93.check"))
       .Check(2077, kTransmitCheckChar, Bound("code93.transmit_check"));
-  Lengths(page, 1004, "code93.min_len", 1006, "code93.max_len", k1DMaxLength, kMinLenTip1,
-          kMaxLenTip48);
+  Lengths(page, 1004, "code93.min_len", 1006, "code93.max_len", kMinLenTip1, kMaxLenTip48);
   page.Box(0, wxTRANSLATE("Codabar"), 1)
       .Check(1106, kEnable, Bound("codabar.enable"),
              wxTRANSLATE("The \"Codabar\" can be recognised if setting it enable."))
@@ -224,12 +225,11 @@ PageTable Code39FamilyTable() {
              true)
       .Radio(0, wxTRANSLATE("ABCD / TN*E (Start/Stop)"), Bound("codabar.start_stop_form", 1), false)
       .Check(1002, wxTRANSLATE("Transmit Using Lower Characters"), Bound("codabar.lower_case"));
-  Lengths(page, 1113, "codabar.min_len", 1114, "codabar.max_len", k1DMaxLength, kMinLenTip2,
-          kMaxLenTip60);
+  Lengths(page, 1113, "codabar.min_len", 1114, "codabar.max_len", kMinLenTip2, kMaxLenTip60);
   page.Box(0, wxTRANSLATE("CodeZ"), 1)
       .Check(1109, kEnable, Bound("codez.enable"))
       .Check(2078, wxTRANSLATE("Send Error Info"), Bound("codez.send_error_info"));
-  Lengths(page, 1005, "codez.min_len", 1007, "codez.max_len", k1DMaxLength);
+  Lengths(page, 1005, "codez.min_len", 1007, "codez.max_len");
   return page.Take();
 }
 
@@ -242,7 +242,7 @@ PageTable RssCode11Table() {
       .Check(1081, kEnable, Bound("plessey.enable"))
       .Check(1084, kTransmitCheckDigit, Bound("plessey.transmit_check"))
       .Check(1003, wxTRANSLATE("Check Digit"), Bound("plessey.check"));
-  Lengths(page, 1087, "plessey.min_len", 1088, "plessey.max_len", k1DMaxLength);
+  Lengths(page, 1087, "plessey.min_len", 1088, "plessey.max_len");
   page.Box(0, wxTRANSLATE("MSI/Plessey"), 0)
       .Check(1090, kEnable, Bound("msi.enable"))
       .Check(1094, kTransmitCheckDigit, Bound("msi.transmit_check"));
@@ -252,7 +252,7 @@ PageTable RssCode11Table() {
                                    wxTRANSLATE("2 Check Digit (MOD 10 / MOD 11)")};
   for (uint32_t mode = 0; mode < std::size(kMsiModes); ++mode)
     page.Radio(mode == 0 ? 2020 : 0, kMsiModes[mode], Bound("msi.check_mode", mode), mode == 0);
-  Lengths(page, 1097, "msi.min_len", 1011, "msi.max_len", k1DMaxLength);
+  Lengths(page, 1097, "msi.min_len", 1011, "msi.max_len");
   page.Box(0, wxTRANSLATE("Code 11"), 1)
       .Check(1071, kEnable, Bound("code11.enable"))
       .Check(1075, kTransmitCheckDigit, Bound("code11.transmit_check"));
@@ -266,14 +266,14 @@ PageTable RssCode11Table() {
   for (uint32_t mode = 0; mode < std::size(kCode11Modes); ++mode)
     page.Radio(mode == 0 ? 2019 : 0, kCode11Modes[mode], Bound("code11.check_mode", mode),
                mode == 0);
-  Lengths(page, 1078, "code11.min_len", 1079, "code11.max_len", k1DMaxLength);
+  Lengths(page, 1078, "code11.min_len", 1079, "code11.max_len");
   return page.Take();
 }
 
 // Min and max length rows of a 2D symbology, with the help texts of both.
 void Lengths2D(PageBuilder& page, int minId, const char* minParam, int maxId, const char* maxParam,
                const char* maxTip) {
-  Lengths(page, minId, minParam, maxId, maxParam, k2DMaxLength, kMinLenTip1, maxTip);
+  Lengths(page, minId, minParam, maxId, maxParam, kMinLenTip1, maxTip);
 }
 
 // The "Read Num:" row every 2D group shows; the device has no setting behind it.

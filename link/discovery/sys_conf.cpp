@@ -1,6 +1,7 @@
 #include "link/discovery/sys_conf.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -119,6 +120,22 @@ std::string ConnectionLine(int linkKind, int baud, int dataBits, int stopBits, i
 
 std::string ConnectionLine(int linkKind, const devlink::LineInForce& line, int language) {
   return ConnectionLine(linkKind, line.baud, line.dataBits, line.stopBits, line.parity, language);
+}
+
+std::string ConnectionLine(const uint32_t* interfaceBlock, int language) {
+  const auto field = [interfaceBlock](InterfaceBlockSlot slot) {
+    return static_cast<int>(interfaceBlock[slot]);
+  };
+  return ConnectionLine(field(kSlotLinkKind), field(kSlotBaud), field(kSlotDataBits),
+                        field(kSlotStopBits), field(kSlotParity), language);
+}
+
+bool RememberInterfaceChange(const uint32_t* interfaceBlock, std::string* error,
+                             const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return true;
+  const int language = LanguageFromSysConf(ReadSysConfHead(path));
+  return WriteSysConf(ConnectionLine(interfaceBlock, language), error, path);
 }
 
 std::string LanguageLine(std::string_view head, int language) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,24 @@ int LanguageFromSysConf(std::string_view head);
 std::string ConnectionLine(int linkKind, int baud, int dataBits, int stopBits, int parity,
                            int language);
 std::string ConnectionLine(int linkKind, const devlink::LineInForce& line, int language);
+
+// Slots of the interface block (188) that hold the connection: the link kind, then the line.
+enum InterfaceBlockSlot : int {
+  kSlotLinkKind = 0,
+  kSlotBaud = 1,
+  kSlotDataBits = 2,
+  kSlotParity = 3,
+  kSlotStopBits = 4,
+};
+// The whole line for the connection an interface block describes.
+std::string ConnectionLine(const uint32_t* interfaceBlock, int language);
+
+// After a save changed the interface, the device speaks the new settings: an existing file is
+// rewritten with them, its language kept, so the next connection tries them first. A missing
+// file stays missing (velcon-cli never creates one). false, with the reason in *error, when an
+// existing file could not be written.
+bool RememberInterfaceChange(const uint32_t* interfaceBlock, std::string* error = nullptr,
+                             const std::string& path = kSysConfPath);
 
 // The line the language dialog writes: the connection fields of head kept as they are (up to
 // the first ':'), or "-1;-1;-1;-1;-1;" when head has no ':', followed by ":%d;".

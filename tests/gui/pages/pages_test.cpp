@@ -28,6 +28,7 @@
 #include "forms/value_edit.h"
 #include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
+#include "params/catalogue.h"
 #include "platform/process.h"
 #include "shell/device_select_dlg.h"
 #include "shell/language.h"
@@ -225,8 +226,16 @@ void ExpectControlsShowBlock(forms::CLeafForm* page) {
   }
 }
 
+// The catalogue row of a block slot, or nullptr.
+const params::ParamDef* RowAt(int block, int slot) {
+  for (const params::ParamDef& def : params::Catalogue())
+    if (def.block == block && def.slot == slot) return &def;
+  return nullptr;
+}
+
 // Every setting control that can be used is bound to a catalogue parameter (a misspelt name
-// would leave it unbound), except the display switches; captions and help texts are translated.
+// would leave it unbound), except the display switches, and a decimal edit admits exactly what
+// the catalogue (and so velcon-cli) admits; captions and help texts are translated.
 void ExpectBoundAndTranslated(forms::CLeafForm* page) {
   for (const forms::ControlSpec& controlSpec : page->Table()) {
     wxWindow* control = page->FindWindow(controlSpec.id);
@@ -239,6 +248,11 @@ void ExpectBoundAndTranslated(forms::CLeafForm* page) {
         (controlSpec.id == CPrefix::kCheckHex || controlSpec.id == forms::CSuffix::kCheckHex);
     if (setting && !controlSpec.disabled && !displaySwitch) {
       EXPECT_NE(controlSpec.bind.block, 0) << controlSpec.id;
+    }
+    if (controlSpec.kind == forms::ControlKind::kDecimal && controlSpec.bind.block != 0) {
+      const params::ParamDef* row = RowAt(controlSpec.bind.block, controlSpec.bind.slot);
+      ASSERT_NE(row, nullptr) << controlSpec.id;
+      EXPECT_EQ(controlSpec.maximum, row->max) << controlSpec.id;
     }
     if (controlSpec.tooltip) {
       EXPECT_EQ(control->GetToolTipText(),

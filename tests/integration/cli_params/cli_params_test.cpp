@@ -22,13 +22,16 @@ struct CliRun {
   std::string err;
 };
 
-CliRun RunCli(const std::string& args) {
+// velcon-cli on COM3, run in workDir when one is given.
+CliRun RunCli(const std::string& args, const std::filesystem::path& workDir = {}) {
   const char* bin = std::getenv("VELCON_BIN_DIR");
   const std::string errors =
       (std::filesystem::temp_directory_path() / ("velcon-cli-err-" + std::to_string(::getpid())))
           .string();
-  const std::string command =
-      std::string(bin ? bin : ".") + "/velcon-cli --port 3 " + args + " 2>" + errors;
+  const std::string program =
+      std::filesystem::absolute(std::string(bin ? bin : ".") + "/velcon-cli").string();
+  const std::string command = (workDir.empty() ? "" : "cd '" + workDir.string() + "' && ") +
+                              program + " --port 3 " + args + " 2>" + errors;
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -81,14 +84,18 @@ TEST_F(CliParams, SetChangesTheDeviceAndRefusesBadInputBeforeSending) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Has(run.out, "No Change!")) << run.out;
 
+  // The limits are those of the forms: 127 on the 1D pages, 65535 on the 2D pages.
+  EXPECT_EQ(RunCli("set code128.max_len=127 qr.max_len=65535").exitCode, 0);
   const size_t before = Record().size();
   for (const char* bad :
-       {"set code128.colour=1", "set code128.max_len=1000", "set device.serial_number=SN1",
+       {"set code128.colour=1", "set code128.max_len=128", "set qr.max_len=65536",
+        "set code39.enable=1 itf.min_len=128", "set device.serial_number=SN1",
         "set code128.max_len", "set isbt128.enable=1", "set", "defaults reboot"}) {
     run = RunCli(bad);
     EXPECT_EQ(run.exitCode, 2) << bad << ": " << run.out;
   }
   EXPECT_EQ(Record().size(), before) << "nothing sent for a usage error";
+  EXPECT_TRUE(Has(RunCli("set qr.max_len=65536").err, "0..65535"));
 
   run = RunCli("--factory-data set device.serial_number=SN-CLI-1");
   EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -106,6 +113,27 @@ TEST_F(CliParams, RefusedAndUnansweredSavesFail) {
   ASSERT_EQ(sim_.Command("fault silent"), "ok");
   EXPECT_EQ(RunCli("read").exitCode, 3);
   EXPECT_EQ(RunCli("set code128.max_len=62").exitCode, 3);
+}
+
+// A save that changes the interface updates an existing "./sysConf.txt" the way the window does
+// (its language kept), so the next window start tries the rate the device speaks now. Where
+// there is none, none is created.
+TEST_F(CliParams, InterfaceChangeUpdatesAnExistingSysConfOnly) {
+  ASSERT_TRUE(StartSim());
+  const std::filesystem::path with = dir_ / "with", without = dir_ / "without";
+  std::filesystem::create_directories(with);
+  std::filesystem::create_directories(without);
+  std::ofstream(with / "sysConf.txt") << "3;9600;8;1;0;:1;";
+
+  CliRun run = RunCli("set interface.baud=19200", with);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  std::ifstream file(with / "sysConf.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "3;19200;8;1;0;:1;");
+
+  run = RunCli("--baud 19200 set interface.baud=9600", without);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "sent ")) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(without / "sysConf.txt"));
 }
 
 TEST_F(CliParams, WriteSendsWhatTheFileChanges) {
@@ -151,10 +179,11 @@ TEST_F(CliParams, ParamsListsEveryNameAndDefaultsSendTheirCommand) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Has(run.out,
                   "{\"name\":\"code128.max_len\",\"block\":179,\"slot\":5,"
-                  "\"kind\":\"number\",\"range\":\"0..999\",\"written\":true}"))
+                  "\"kind\":\"number\",\"range\":\"0..127\",\"written\":true}"))
       << run.out;
   run = RunCli("params");
   EXPECT_TRUE(Has(run.out, "interface.baud"));
+  EXPECT_TRUE(Has(run.out, "qr.max_len                     182[12]  number  0..65535")) << run.out;
 
   ASSERT_TRUE(StartSim());
   run = RunCli("defaults factory");

@@ -48,6 +48,7 @@ TEST_F(BurnwellCliTest, FlashTakesTheEngineFromTheDeviceAndSucceeds) {
   EXPECT_NE(run.output.find("engine TK5182 (packet upgrade)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("=== DOWNLOAD FINISHED(SUCCESSFUL)! ==="), std::string::npos);
   EXPECT_NE(run.output.find("part 1/1: sending"), std::string::npos);  // plain lines, no bar
+  EXPECT_NE(run.output.find("part 1/1: written 100%"), std::string::npos) << run.output;
   EXPECT_EQ(Received("part", 1).size(), 3000u);
 }
 
@@ -58,6 +59,9 @@ TEST_F(BurnwellCliTest, UpgradeFailurePrintsTheResultAndTheLog) {
   EXPECT_NE(run.output.find("Over Errors! Check " + CliLogPath()), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("result -200"), std::string::npos);
   EXPECT_NE(run.output.find("transfer log: " + CliLogPath()), std::string::npos);
+  // Nothing was written: the progress never claims the whole part.
+  EXPECT_EQ(run.output.find("100%"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("part 1/1: not written 0%"), std::string::npos) << run.output;
 }
 
 TEST_F(BurnwellCliTest, DamagedKitIsRefusedBeforeTheDeviceIsTouched) {
@@ -119,6 +123,7 @@ TEST_F(BurnwellCliTest, DeviceFallingSilentMidBulkTransferDoesNotHang) {
   const CliRun run = Run("--usb --wait 2 flash " + Image(0x00088B1F, 20000));
   EXPECT_EQ(run.exitCode, 3) << run.output;
   EXPECT_NE(run.output.find("no device answered on USB for 2 s"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("100%"), std::string::npos) << run.output;
 }
 
 TEST_F(BurnwellCliTest, InterruptStopsLikeTheStopButton) {

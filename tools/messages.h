@@ -32,6 +32,11 @@ inline constexpr const char* kWordLow = "low";
 inline constexpr const char* kWordGood = "good";
 inline constexpr const char* kWordHigh = "high";
 inline constexpr const char* kMsgNoCodeFound = "No code found";
-inline constexpr const char* kCodePositionFormat = "at %d,%d (%d x %d)";
+// A code found: its format, its text, then where it is (centre and size in pixels).
+inline constexpr const char* kCodeLineFormat = "%s \"%s\" at %d,%d (%d x %d)";
+// Sharpness and its word; contrast: darkest and brightest 1 % levels and word; exposure: shares
+// at 0 and at 255 and word.
+inline constexpr const char* kQualityLineFormat =
+    "Sharpness %d (%s)   Contrast %d..%d (%s)   Exposure %.1f%% black, %.1f%% white (%s)";
 
 }  // namespace tools

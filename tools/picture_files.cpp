@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csetjmp>
+
+#include <png.h>
 
 #include "platform/files.h"
 
@@ -16,7 +19,8 @@ PictureFormat FormatForFileName(const std::string& path) {
   std::string ext = path.substr(dot + 1);
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == "raw" ? PictureFormat::kRaw : PictureFormat::kBmp;
+  if (ext == "raw") return PictureFormat::kRaw;
+  return ext == "png" ? PictureFormat::kPng : PictureFormat::kBmp;
 }
 
 std::vector<uint8_t> BmpFileBytes(const GreyPicture& picture) {
@@ -43,10 +47,82 @@ std::vector<uint8_t> RawFileBytes(const GreyPicture& picture) {
   return out;
 }
 
+namespace {
+
+struct PngSink {
+  std::vector<uint8_t>* out;
+  std::string message;
+};
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng reports errors by jumping back to the setjmp of the writer.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  static_cast<PngSink*>(png_get_error_ptr(png))->message = message ? message : "PNG error";
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Kept apart from objects with destructors, which a longjmp would skip.
+bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, PngSink* sink) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, &OnPngError, &OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, sink, &AppendPngBytes, &FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> PngFileBytes(const GreyPicture& picture, std::string* error) {
+  std::vector<uint8_t> out;
+  if (picture.Width() <= 0 || picture.Height() <= 0) {
+    if (error) *error = "the picture is empty";
+    return out;
+  }
+  const std::vector<uint8_t> pixels = picture.TopFirstPixels();
+  PngSink sink{&out, {}};
+  if (!EncodePng(pixels, picture.Width(), picture.Height(), &sink)) {
+    if (error) *error = sink.message.empty() ? "the PNG encoder failed" : sink.message;
+    out.clear();
+  }
+  return out;
+}
+
 bool SavePicture(const GreyPicture& picture, const std::string& path, std::string* error) {
-  const std::vector<uint8_t> bytes = FormatForFileName(path) == PictureFormat::kRaw
-                                         ? RawFileBytes(picture)
-                                         : BmpFileBytes(picture);
+  std::vector<uint8_t> bytes;
+  switch (FormatForFileName(path)) {
+    case PictureFormat::kRaw:
+      bytes = RawFileBytes(picture);
+      break;
+    case PictureFormat::kPng:
+      bytes = PngFileBytes(picture, error);
+      if (bytes.empty()) return false;
+      break;
+    case PictureFormat::kBmp:
+      bytes = BmpFileBytes(picture);
+      break;
+  }
   return platform::WriteFileAtomic(path, bytes.data(), bytes.size(), error);
 }
 

@@ -64,9 +64,57 @@ TEST_F(CliToolsTest, ImageSavedAsRawAndAsABitmapThatDecodes) {
             sim::CapturedPicture({640, 480}, 2));
 }
 
+// velcon-cli's output (standard error included) and its exit code on the last line.
+std::string CliOutput(const std::string& args) {
+  const char* bin = std::getenv("VELCON_BIN_DIR");
+  return RunShell(std::string(bin ? bin : ".") + "/velcon-cli --port 3 --baud 115200 " + args +
+                  " 2>&1; echo \"exit $?\"");
+}
+
+TEST_F(CliToolsTest, ImageDecodesRatesAndSavesPng) {
+  ASSERT_TRUE(StartSim({"--scan-data", "QR:CLI\tQR-7"}));
+  const std::string png = dir_ + "/quarter.png";
+  const std::string shown = CliOutput("image --ratio 1:4 --out '" + png + "' --decode --quality");
+  EXPECT_NE(shown.find("QRCode \"CLI<HT>QR-7\" at 1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Sharpness 100 (good)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("(good)\nexit 0"), std::string::npos) << shown;
+  // The PNG holds the very pixels the device sent.
+  EXPECT_EQ(RunShell("identify -format '%m %w %h %[channels] %z' '" + png + "'"),
+            "PNG 320 240 gray 8");
+  const std::string pgm = dir_ + "/quarter.pgm";
+  RunShell("convert '" + png + "' -depth 8 'pgm:" + pgm + "' 2>&1");
+  std::vector<uint8_t> decoded;
+  ASSERT_TRUE(platform::ReadWholeFile(pgm, &decoded));
+  const std::string header = "P5\n320 240\n255\n";
+  ASSERT_GT(decoded.size(), header.size());
+  EXPECT_EQ(std::vector<uint8_t>(decoded.begin() + header.size(), decoded.end()),
+            sim::CapturedPicture({640, 480}, 1, {"QR", "CLI\tQR-7"}));
+
+  const std::string json = CliOutput("--json image --decode --quality");
+  EXPECT_NE(json.find("\"codes\":[{\"format\":\"QRCode\",\"text\":\"CLI\\tQR-7\",\"x\":3"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"quality\":{\"sharpness\":100,\"sharpness_rating\":\"good\""),
+            std::string::npos)
+      << json;
+}
+
+TEST_F(CliToolsTest, ImageWithoutACodeSaysSoAndFails) {
+  ASSERT_TRUE(StartSim({"--scan-data", "CODE128:VELCON-SIM-0001", "--image-light", "20"}));
+  // At 1:16 the linear code's modules are half a pixel wide: nothing reads, the dark picture
+  // still gets its figures.
+  const std::string shown = CliOutput("image --ratio 1:16 --decode --quality");
+  EXPECT_NE(shown.find("No code found\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("white (low)\nexit 1"), std::string::npos) << shown;
+  const std::string json = CliOutput("--json image --ratio 1:16 --decode");
+  EXPECT_NE(json.find("\"codes\":[]"), std::string::npos) << json;
+  EXPECT_NE(json.find("exit 1"), std::string::npos) << json;
+}
+
 TEST_F(CliToolsTest, UsageErrorsAndNoDevice) {
   ASSERT_TRUE(StartSim({}));
-  EXPECT_EQ(RunCli({"image", "--out", dir_ + "/x.png"}), 2);
+  EXPECT_EQ(RunCli({"image", "--out", dir_ + "/x.gif"}), 2);
+  EXPECT_EQ(RunCli({"image", "--ratio", "1:4"}), 2);  // nothing asked for
   EXPECT_EQ(RunCli({"image", "--size", "800x600", "--out", dir_ + "/x.bmp"}), 2);
   EXPECT_EQ(RunCli({"monitor", "--seconds", "zero"}), 2);
   sim_.Command("fault silent");

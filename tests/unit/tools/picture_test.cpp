@@ -37,7 +37,8 @@ class PictureFileTest : public ::testing::Test {
  protected:
   std::string dir_ = platform::PrivateTempDir();
   void TearDown() override {
-    for (const char* name : {"/p.bmp", "/p.RAW", "/p.pgm"}) std::filesystem::remove(dir_ + name);
+    for (const char* name : {"/p.bmp", "/p.RAW", "/p.pgm", "/p.png"})
+      std::filesystem::remove(dir_ + name);
   }
 };
 
@@ -98,6 +99,29 @@ TEST_F(PictureFileTest, BmpDecodesToTheSamePixels) {
   EXPECT_EQ(RunCommand("identify -format '%m %w %h' '" + dir_ + "/p.bmp'"), "BMP3 321 17");
 }
 
+TEST_F(PictureFileTest, PngDecodesToTheSamePixels) {
+  const int width = 321, height = 17;
+  const std::vector<uint8_t> pixels = Gradient(width, height);
+  GreyPicture picture(0, pixels.data(), pixels.size(), width, height);
+  std::string error;
+  ASSERT_TRUE(SavePicture(picture, dir_ + "/p.png", &error)) << error;
+  EXPECT_EQ(RunCommand("identify -format '%m %w %h %[channels] %z' '" + dir_ + "/p.png'"),
+            "PNG 321 17 gray 8");
+  const std::string out = dir_ + "/p.pgm";
+  RunCommand("convert '" + dir_ + "/p.png' -depth 8 'pgm:" + out + "' 2>&1");
+  std::vector<uint8_t> pgm;
+  ASSERT_TRUE(platform::ReadWholeFile(out, &pgm)) << "ImageMagick could not decode the PNG";
+  const std::string header = "P5\n321 17\n255\n";
+  ASSERT_GE(pgm.size(), header.size());
+  EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + header.size()), header);
+  EXPECT_EQ(std::vector<uint8_t>(pgm.begin() + header.size(), pgm.end()), pixels);
+
+  // A picture without pixels is refused, not written as a broken file.
+  GreyPicture empty(0, nullptr, 0, 0, 0);
+  EXPECT_FALSE(SavePicture(empty, dir_ + "/p.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(PictureFileTest, RawOf320x240Is76820Bytes) {
   const std::vector<uint8_t> pixels = Gradient(320, 240);
   GreyPicture picture(0, pixels.data(), pixels.size(), 320, 240);
@@ -132,6 +156,7 @@ TEST(PictureSize, ChoicesAndFileFormats) {
   EXPECT_EQ(FormatForFileName("a/b.Raw"), PictureFormat::kRaw);
   EXPECT_EQ(FormatForFileName("a.raw/b"), PictureFormat::kBmp);
   EXPECT_EQ(FormatForFileName("pic.BMP"), PictureFormat::kBmp);
+  EXPECT_EQ(FormatForFileName("pic.Png"), PictureFormat::kPng);
 }
 
 }  // namespace

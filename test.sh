@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything twice (normal, then with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test in both builds. Exits non-zero on any failure.
+# runs every test in both builds, then the fuzz targets briefly. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -47,4 +47,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELCON_SANITIZE=ON
 
-echo "all tests passed in both builds"
+# The fuzz targets, built with clang in their own folder: every kept input, then a short run each
+# (as many at a time as there are cores). Without clang the step says it is skipped.
+echo "== fuzz"
+FUZZ_JOBS=$jobs ./scripts/fuzz.sh all "${FUZZ_SECONDS:-20}"
+
+echo "all tests passed in both builds and the fuzz step"

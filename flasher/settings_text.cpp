@@ -15,28 +15,45 @@ struct Extent {
   size_t end = std::string::npos;    // the next section's '[' or the end of the text
 };
 
+// Whether pos begins a line of its own: after a line end that is not part of a continuation
+// (a backslash and the two characters after it).
+bool StartsLine(const std::string& text, size_t pos) {
+  if (pos == 0) return true;
+  if (text[pos - 1] != '\n' && text[pos - 1] != '\r') return false;
+  return !(pos >= 3 && text[pos - 3] == '\\');
+}
+
+// Next '[' that begins a line, from pos on; npos when none. A '[' inside a value (a file name
+// "fw[2].kit") does not end the section.
+size_t NextSectionStart(const std::string& text, size_t pos) {
+  while ((pos = text.find('[', pos)) != std::string::npos && !StartsLine(text, pos)) ++pos;
+  return pos;
+}
+
 Extent FindSection(const std::string& text, const std::string& section) {
   Extent e;
   const std::string header = "[" + section + "]";
   size_t pos = 0;
   while ((pos = text.find(header, pos)) != std::string::npos) {
-    if (pos == 0 || text[pos - 1] == '\n' || text[pos - 1] == '\r') break;
+    if (StartsLine(text, pos)) break;
     pos += header.size();
   }
   if (pos == std::string::npos) return e;
   size_t body = text.find('\n', pos);
   e.begin = body == std::string::npos ? text.size() : body + 1;
-  size_t next = text.find('[', e.begin);
+  size_t next = NextSectionStart(text, e.begin);
   e.end = next == std::string::npos ? text.size() : next;
   return e;
 }
 
-// Start of the key's line inside the extent, or npos.
+// Start of the key's line inside the extent, or npos. Continuation lines are not key lines.
 size_t FindKey(const std::string& text, const Extent& e, const std::string& key) {
   const std::string lead = key + "=";
   size_t pos = e.begin;
   while (pos < e.end) {
-    if (text.compare(pos, lead.size(), lead) == 0 && pos + lead.size() <= e.end) return pos;
+    if (StartsLine(text, pos) && text.compare(pos, lead.size(), lead) == 0 &&
+        pos + lead.size() <= e.end)
+      return pos;
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) break;
     pos = nl + 1;
@@ -89,7 +106,10 @@ bool ParseNumbers(const std::string& raw, std::vector<int>* values) {
   return !values->empty();
 }
 
+// Plain values are written as they are, unless they could be read as something else: control
+// characters, a backslash (the continuation mark) or a leading "hex:" or "dword:".
 bool NeedsHex(const std::string& value) {
+  if (value.rfind("hex:", 0) == 0 || value.rfind("dword:", 0) == 0) return true;
   for (unsigned char c : value) {
     if (c < 32 || c > 126 || c == '\\') return true;
   }
@@ -168,9 +188,15 @@ bool SettingsText::PutRaw(const std::string& section, const std::string& key,
     line.push_back(logical[i]);
   }
 
+  // Text appended at the end starts a line of its own, also after a last line that ends in a
+  // continuation mark.
+  auto closeLastLine = [this] {
+    while (!text_.empty() && (text_.back() != '\n' || !StartsLine(text_, text_.size())))
+      text_ += kNewline;
+  };
   Extent e = FindSection(text_, section);
   if (e.begin == std::string::npos) {
-    if (!text_.empty() && text_.back() != '\n') text_ += kNewline;
+    closeLastLine();
     text_ += "[" + section + "]" + kNewline + line + kNewline;
     return true;
   }
@@ -181,6 +207,11 @@ bool SettingsText::PutRaw(const std::string& section, const std::string& key,
   }
   // New key: at the end of the section's lines.
   size_t insert = e.end;
+  if (insert == text_.size()) {
+    closeLastLine();
+    text_ += line + kNewline;
+    return true;
+  }
   std::string addition = line + kNewline;
   if (insert > 0 && text_[insert - 1] != '\n') addition = kNewline + addition;
   text_.insert(insert, addition);

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   stress-ng
   locales fonts-wqy-zenhei
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -69,6 +69,28 @@ TEST(SettingsText, ReplacingAKeyKeepsTheRest) {
   EXPECT_EQ(text.Text().substr(0, 17), "[A]\r\nX=7\r\nY=2\r\n[B");
 }
 
+// Values that look like other parts of the text read back as written and leave the rest alone.
+TEST(SettingsText, ValuesThatLookLikeMarkupReadBack) {
+  const std::string bracket = "/home/u/fw[2]/kit.bin";
+  const std::string continuedBracket = std::string(SettingsText::kMaxLine - 5, 'a') + "[X]";
+  SettingsText text;
+  for (const std::string& value : {bracket, continuedBracket, std::string("hex:zz"),
+                                   std::string("dword:12"), std::string("[A]")}) {
+    ASSERT_TRUE(text.PutString("A", "FILE", value));
+    ASSERT_TRUE(text.PutNumber("A", "Mirror", 1));
+    std::string back;
+    ASSERT_TRUE(text.GetString("A", "FILE", &back, 1024)) << value;
+    EXPECT_EQ(back, value);
+    int mirror = 0;
+    EXPECT_TRUE(text.GetNumber("A", "Mirror", &mirror) && mirror == 1) << value;
+  }
+  // A text whose last line ends in a continuation mark: what is added starts a line of its own.
+  SettingsText trailing("\\");
+  ASSERT_TRUE(trailing.PutNumber("A", "COMPORT", 3));
+  int port = 0;
+  EXPECT_TRUE(trailing.GetNumber("A", "COMPORT", &port) && port == 3) << trailing.Text();
+}
+
 TEST(UpgradeSettings, SaveAndLoadRoundTrip) {
   TempFolder dir;
   const std::string path = (dir / "vKitUpgrade_cfg.ini").string();

@@ -11,57 +11,12 @@ namespace {
 constexpr const char* kNewline = "\r\n";
 
 struct Extent {
-  size_t begin = std::string::npos;  // first character after the section line
-  size_t end = std::string::npos;    // the next section's '[' or the end of the text
+  size_t begin = std::string::npos;  // first line after the section line
+  size_t end = std::string::npos;    // the next section's line or the end of the text
 };
 
-// Whether pos begins a line of its own: after a line end that is not part of a continuation
-// (a backslash and the two characters after it).
-bool StartsLine(const std::string& text, size_t pos) {
-  if (pos == 0) return true;
-  if (text[pos - 1] != '\n' && text[pos - 1] != '\r') return false;
-  return !(pos >= 3 && text[pos - 3] == '\\');
-}
-
-// Next '[' that begins a line, from pos on; npos when none. A '[' inside a value (a file name
-// "fw[2].kit") does not end the section.
-size_t NextSectionStart(const std::string& text, size_t pos) {
-  while ((pos = text.find('[', pos)) != std::string::npos && !StartsLine(text, pos)) ++pos;
-  return pos;
-}
-
-Extent FindSection(const std::string& text, const std::string& section) {
-  Extent e;
-  const std::string header = "[" + section + "]";
-  size_t pos = 0;
-  while ((pos = text.find(header, pos)) != std::string::npos) {
-    if (StartsLine(text, pos)) break;
-    pos += header.size();
-  }
-  if (pos == std::string::npos) return e;
-  size_t body = text.find('\n', pos);
-  e.begin = body == std::string::npos ? text.size() : body + 1;
-  size_t next = NextSectionStart(text, e.begin);
-  e.end = next == std::string::npos ? text.size() : next;
-  return e;
-}
-
-// Start of the key's line inside the extent, or npos. Continuation lines are not key lines.
-size_t FindKey(const std::string& text, const Extent& e, const std::string& key) {
-  const std::string lead = key + "=";
-  size_t pos = e.begin;
-  while (pos < e.end) {
-    if (StartsLine(text, pos) && text.compare(pos, lead.size(), lead) == 0 &&
-        pos + lead.size() <= e.end)
-      return pos;
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
-  return std::string::npos;
-}
-
-// End of a logical line starting at pos: the CR or LF that is not part of a continuation.
+// End of a logical line starting at pos: the CR or LF that is not part of a continuation (a
+// backslash and the two characters after it).
 size_t LogicalLineEnd(const std::string& text, size_t pos) {
   while (pos < text.size()) {
     if (text[pos] == '\\') {
@@ -72,6 +27,54 @@ size_t LogicalLineEnd(const std::string& text, size_t pos) {
     ++pos;
   }
   return text.size();
+}
+
+// Start of the logical line after the one starting at pos (past CR, LF or CR LF); npos when
+// that line runs to the end of the text. Lines are always found by walking from the start, so
+// that a '[' or "KEY=" inside a value or a continuation is never taken for a line of its own.
+size_t NextLine(const std::string& text, size_t pos) {
+  const size_t end = LogicalLineEnd(text, pos);
+  if (end >= text.size()) return std::string::npos;
+  return text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+}
+
+Extent FindSection(const std::string& text, const std::string& section) {
+  Extent e;
+  const std::string header = "[" + section + "]";
+  size_t line = 0;
+  while (line != std::string::npos && e.begin == std::string::npos) {
+    const size_t next = NextLine(text, line);
+    if (text.compare(line, header.size(), header) == 0)
+      e.begin = next == std::string::npos ? text.size() : next;
+    line = next;
+  }
+  if (e.begin == std::string::npos) return e;
+  for (line = e.begin; line != std::string::npos && line < text.size();
+       line = NextLine(text, line)) {
+    if (text[line] == '[') {
+      e.end = line;
+      return e;
+    }
+  }
+  e.end = text.size();
+  return e;
+}
+
+// Start of the key's line inside the extent, or npos.
+size_t FindKey(const std::string& text, const Extent& e, const std::string& key) {
+  const std::string lead = key + "=";
+  for (size_t line = e.begin; line != std::string::npos && line < e.end;
+       line = NextLine(text, line)) {
+    if (text.compare(line, lead.size(), lead) == 0) return line;
+  }
+  return std::string::npos;
+}
+
+// Whether text appended now would start a line of its own.
+bool EndsWithLineEnd(const std::string& text) {
+  size_t line = 0;
+  for (size_t next; (next = NextLine(text, line)) != std::string::npos;) line = next;
+  return line == text.size();
 }
 
 bool ParseNumbers(const std::string& raw, std::vector<int>* values) {
@@ -191,8 +194,7 @@ bool SettingsText::PutRaw(const std::string& section, const std::string& key,
   // Text appended at the end starts a line of its own, also after a last line that ends in a
   // continuation mark.
   auto closeLastLine = [this] {
-    while (!text_.empty() && (text_.back() != '\n' || !StartsLine(text_, text_.size())))
-      text_ += kNewline;
+    while (!EndsWithLineEnd(text_)) text_ += kNewline;
   };
   Extent e = FindSection(text_, section);
   if (e.begin == std::string::npos) {

@@ -89,6 +89,13 @@ TEST(SettingsText, ValuesThatLookLikeMarkupReadBack) {
   ASSERT_TRUE(trailing.PutNumber("A", "COMPORT", 3));
   int port = 0;
   EXPECT_TRUE(trailing.GetNumber("A", "COMPORT", &port) && port == 3) << trailing.Text();
+  // Lines are found as the reader sees them: "\\7\\" is one continuation, so "[B]" starts a
+  // section before the value is rewritten and after.
+  SettingsText edited("[A]\r\nHARDNAME=a\\7\\X\n[B]\r\n");
+  ASSERT_TRUE(edited.PutNumber("A", "COMPORT", 4));
+  ASSERT_TRUE(edited.PutString("A", "HARDNAME", "plain"));
+  EXPECT_TRUE(edited.GetNumber("A", "COMPORT", &port) && port == 4) << edited.Text();
+  EXPECT_FALSE(edited.GetNumber("B", "COMPORT", &port)) << edited.Text();
 }
 
 TEST(UpgradeSettings, SaveAndLoadRoundTrip) {

@@ -58,8 +58,9 @@ std::string CodesText(const std::vector<tools::FoundCode>& codes, std::string* j
   for (const tools::FoundCode& code : codes) {
     const tools::CodeBox box = tools::BoundingBox(code);
     const std::string visible = tools::VisibleControls(code.text);
-    text += Format(tools::kCodeLineFormat, code.format.c_str(), visible.c_str(), box.CentreX(),
-                   box.CentreY(), box.Width(), box.Height()) +
+    const std::string position =
+        Format(tools::kCodePositionFormat, box.CentreX(), box.CentreY(), box.Width(), box.Height());
+    text += Format(tools::kCodeLineFormat, code.format.c_str(), visible.c_str(), position.c_str()) +
             "\n";
     std::string corners = "[";
     for (const tools::PicturePoint& p : code.corners) {

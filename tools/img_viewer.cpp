@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -15,9 +16,11 @@
 #include "tools/messages.h"
 #include "tools/picture_area_view.h"
 #include "tools/picture_files.h"
+#include "tools/picture_quality.h"
 #include "tools/tool_texts.h"
 #include "tools/view_save_dialog.h"
 #include "tools/view_text.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 namespace {
@@ -26,8 +29,11 @@ const char* const kSizeTip = wxTRANSLATE(
     "The resolution of the image.It can auto receive if system support,or not you must setting "
     "it correct.");
 const char* const kRatioTips[3] = {
+    // xgettext:no-c-format
     wxTRANSLATE("Setting the horizontal and the vertical with the 100% of the image."),
+    // xgettext:no-c-format
     wxTRANSLATE("Setting the horizontal and the vertical with the 50% of the image."),
+    // xgettext:no-c-format
     wxTRANSLATE("Setting the horizontal and the vertical with the 25% of the image.")};
 const char* const kUploadTip =
     wxTRANSLATE("Press this button to capture the image and display on the above screen.");
@@ -36,6 +42,14 @@ const char* const kSaveTip =
 const char* const kCloseAllTip =
     wxTRANSLATE("Press this button to close all the image in displaying.");
 const char* const kMsgBusy = wxTRANSLATE("The device is busy, try again.");
+const char* const kDecodeCaption = wxTRANSLATE("Decode");
+const char* const kZoomCaption = wxTRANSLATE("Zoom");
+const char* const kZoomFitCaption = wxTRANSLATE("Fit");
+// How often the window looks whether a decode has ended.
+constexpr int kDecodePollMs = 20;
+constexpr int kNarrowestColumn = 120;
+constexpr int kCodeListHeight = 90;
+const std::vector<FoundCode> kNoCodes;
 
 wxString Printf(const char* format, int value) {
   return wxString::Format(wxString::FromUTF8(format), value);
@@ -49,6 +63,7 @@ CIMGViewer::CIMGViewer(devlink::CCommandTransport* transport) {
 
 CIMGViewer::~CIMGViewer() {
   progressTimer_.Stop();
+  decodeTimer_.Stop();
   // Ask the device to stop; the worker then ends within the transport's time-out and the lock
   // goes back with it.
   if (Uploading()) upload_->Cancel();
@@ -95,23 +110,51 @@ void CIMGViewer::OnInitialUpdate() {
   }
   ratios_[0]->SetValue(true);
   sizes_[0]->SetValue(true);
+  auto* zoomBox =
+      new wxStaticBoxSizer(new wxStaticBox(this, kIdZoomGroup, Tr(kZoomCaption)), wxVERTICAL);
+  const wxString zoomCaptions[3] = {Tr(kZoomFitCaption), "1:1", "2:1"};
+  const int zoomIds[3] = {kIdZoomFit, kIdZoomActual, kIdZoomDouble};
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = new wxRadioButton(zoomBox->GetStaticBox(), zoomIds[i], zoomCaptions[i],
+                                    wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+    radio->SetToolTip(Tr(kZoomTip));
+    radio->Bind(wxEVT_RADIOBUTTON, &CIMGViewer::OnZoom, this);
+    zoomBox->Add(radio, 0, wxALL, 2);
+  }
+  // Neither the quality line nor the list may widen the page past the window: the buttons
+  // beside them must stay in view.
+  qualityLine_ = new wxStaticText(this, kIdQualityLine, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, wxST_ELLIPSIZE_END);
+  qualityLine_->SetMinSize(wxSize(kNarrowestColumn, -1));
+  codeList_ = new wxListCtrl(this, kIdCodeList, wxDefaultPosition, wxDefaultSize,
+                             wxLC_REPORT | wxLC_SINGLE_SEL);
+  const int columnWidths[3] = {110, 300, 200};
+  for (int i = 0; i < 3; ++i) {
+    codeList_->InsertColumn(i, Tr(kCodeListColumns[i]), wxLIST_FORMAT_LEFT, columnWidths[i]);
+  }
+  codeList_->SetMinSize(wxSize(kNarrowestColumn, kCodeListHeight));
 
   auto* upload = new wxButton(this, kIdUpload, _("Upload Last Image"));
   auto* save = new wxButton(this, kIdSaveImage, _("Save Image"));
+  auto* decode = new wxButton(this, kIdDecode, Tr(kDecodeCaption));
   auto* closeAll = new wxButton(this, kIdCloseAll, _("Close All Images"));
   upload->SetToolTip(Tr(kUploadTip));
   save->SetToolTip(Tr(kSaveTip));
+  decode->SetToolTip(Tr(kDecodeTip));
   closeAll->SetToolTip(Tr(kCloseAllTip));
 
   auto* pictureColumn = new wxBoxSizer(wxVERTICAL);
   pictureColumn->Add(tabs_, 0, wxEXPAND);
   pictureColumn->Add(area_, 1, wxEXPAND);
+  pictureColumn->Add(qualityLine_, 0, wxEXPAND | wxTOP, 4);
+  pictureColumn->Add(codeList_, 0, wxEXPAND | wxTOP, 4);
   pictureColumn->Add(progress_, 0, wxEXPAND | wxTOP, 4);
   pictureColumn->Add(note, 0, wxTOP, 4);
   auto* controlColumn = new wxBoxSizer(wxVERTICAL);
   controlColumn->Add(ratioBox, 0, wxEXPAND | wxBOTTOM, 6);
   controlColumn->Add(sizeBox, 0, wxEXPAND | wxBOTTOM, 6);
-  for (wxButton* button : {upload, save, closeAll}) {
+  controlColumn->Add(zoomBox, 0, wxEXPAND | wxBOTTOM, 6);
+  for (wxButton* button : {upload, save, decode, closeAll}) {
     controlColumn->Add(button, 0, wxEXPAND | wxBOTTOM, 4);
   }
   auto* page = new wxBoxSizer(wxHORIZONTAL);
@@ -121,10 +164,13 @@ void CIMGViewer::OnInitialUpdate() {
 
   upload->Bind(wxEVT_BUTTON, &CIMGViewer::OnUpload, this);
   save->Bind(wxEVT_BUTTON, &CIMGViewer::OnSave, this);
+  decode->Bind(wxEVT_BUTTON, &CIMGViewer::OnDecode, this);
   closeAll->Bind(wxEVT_BUTTON, &CIMGViewer::OnCloseAll, this);
   tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CIMGViewer::OnTabChanged, this);
   tabs_->Bind(wxEVT_LEFT_DCLICK, &CIMGViewer::OnTabDoubleClick, this);
   Bind(wxEVT_TIMER, &CIMGViewer::OnTimer, this, kProgressTimerId);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { PollDecode(); }, kDecodeTimerId);
 
   CMyChildFormView::OnInitialUpdate();
 }
@@ -264,13 +310,90 @@ void CIMGViewer::AddPicture(std::unique_ptr<GreyPicture> picture) {
   // The tabs only name the pictures; the one picture area below them draws the selected one.
   tabs_->AddPage(new wxPanel(tabs_, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), name, true);
   tabs_->Show();
-  area_->ShowPicture(pictures_.back().get());
+  ShowSelected();
   Layout();
 }
 
 void CIMGViewer::OnTabChanged(wxBookCtrlEvent& event) {
-  area_->ShowPicture(Picture(event.GetSelection()));
   event.Skip();
+  ShowSelected();
+}
+
+void CIMGViewer::ShowSelected() {
+  const GreyPicture* picture = SelectedPicture();
+  area_->ShowPicture(picture);
+  if (!picture) {
+    qualityLine_->SetLabel(wxEmptyString);
+    ShowCodes(kNoCodes);
+    return;
+  }
+  // Measuring takes a few milliseconds even for the largest picture, so it is done here.
+  const PictureQuality q = MeasureQuality(*picture);
+  qualityLine_->SetLabel(
+      wxString::Format(Tr(kQualityLineFormat), q.sharpness, Tr(RatingWord(q.sharpnessRating)),
+                       q.darkLevel, q.brightLevel, Tr(RatingWord(q.contrastRating)), q.blackPercent,
+                       q.whitePercent, Tr(RatingWord(q.exposureRating))));
+  ShowCodes(ShownCodes());
+}
+
+const std::vector<FoundCode>& CIMGViewer::ShownCodes() const {
+  const GreyPicture* picture = SelectedPicture();
+  const auto found = picture ? decoded_.find(picture->Number()) : decoded_.end();
+  return found == decoded_.end() ? kNoCodes : found->second;
+}
+
+void CIMGViewer::ShowCodes(const std::vector<FoundCode>& codes) {
+  area_->SetCodes(codes);
+  codeList_->DeleteAllItems();
+  long row = 0;
+  for (const FoundCode& code : codes) {
+    const CodeBox box = BoundingBox(code);
+    codeList_->InsertItem(row, wxString::FromUTF8(code.format));
+    codeList_->SetItem(row, 1, wxString::FromUTF8(VisibleControls(code.text)));
+    codeList_->SetItem(row, 2,
+                       wxString::Format(Tr(kCodePositionFormat), box.CentreX(), box.CentreY(),
+                                        box.Width(), box.Height()));
+    ++row;
+  }
+}
+
+void CIMGViewer::OnDecode(wxCommandEvent&) {
+  const GreyPicture* picture = SelectedPicture();
+  if (!picture) return;
+  if (!decodeJob_.Start(*picture)) {
+    ShowStatus(Tr(kMsgDecodeBusy));
+    return;
+  }
+  ShowStatus(Tr(kMsgDecoding));
+  decodeTimer_.Start(kDecodePollMs);
+}
+
+void CIMGViewer::PollDecode() {
+  if (!decodeJob_.Running()) {
+    decodeTimer_.Stop();
+    return;
+  }
+  if (!decodeJob_.Finished()) return;
+  decodeTimer_.Stop();
+  const int number = decodeJob_.PictureNumber();
+  std::vector<FoundCode> codes = decodeJob_.Collect();
+  const size_t count = codes.size();
+  // A picture closed while it was decoded keeps nothing.
+  bool open = false;
+  for (const auto& picture : pictures_) open = open || picture->Number() == number;
+  if (!open) return;
+  decoded_[number] = std::move(codes);
+  const GreyPicture* selected = SelectedPicture();
+  if (selected && selected->Number() == number) ShowCodes(ShownCodes());
+  ShowStatus(count == 0 ? Tr(kMsgNoCodeFound)
+                        : wxString::Format(Tr(kMsgCodesFound), static_cast<int>(count)));
+}
+
+void CIMGViewer::OnZoom(wxCommandEvent& event) {
+  const int id = event.GetId();
+  area_->SetZoom(id == kIdZoomDouble   ? PictureZoom::kDouble
+                 : id == kIdZoomActual ? PictureZoom::kActual
+                                       : PictureZoom::kFit);
 }
 
 void CIMGViewer::OnTabDoubleClick(wxMouseEvent& event) {
@@ -280,19 +403,21 @@ void CIMGViewer::OnTabDoubleClick(wxMouseEvent& event) {
 
 void CIMGViewer::ClosePicture(int index) {
   if (!Picture(index)) return;
+  decoded_.erase(pictures_[static_cast<size_t>(index)]->Number());
   pictures_.erase(pictures_.begin() + index);
   tabs_->DeletePage(static_cast<size_t>(index));
   if (pictures_.empty()) tabs_->Hide();
-  area_->ShowPicture(SelectedPicture());
+  ShowSelected();
   Layout();
   ShowStatus(Tr(kMsgCloseSucceed));
 }
 
 void CIMGViewer::OnCloseAll(wxCommandEvent&) {
   pictures_.clear();
+  decoded_.clear();
   tabs_->DeleteAllPages();
   tabs_->Hide();
-  area_->ShowPicture(nullptr);
+  ShowSelected();
   Layout();
   ShowStatus(Tr(kMsgCloseAllSucceed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -7,13 +8,16 @@
 #include <wx/timer.h>
 
 #include "forms/child_form_view.h"
+#include "tools/decode_job.h"
 #include "tools/grey_picture.h"
 #include "tools/image_upload.h"
 
 class wxButton;
 class wxGauge;
+class wxListCtrl;
 class wxNotebook;
 class wxRadioButton;
+class wxStaticText;
 
 namespace tools {
 
@@ -36,13 +40,22 @@ enum ImgControl {
   kIdUpload = 1007,
   kIdSaveImage = 1008,
   kIdCloseAll = 1009,
+  kIdDecode = 1045,
+  kIdQualityLine = 1046,
+  kIdCodeList = 1047,
+  kIdZoomGroup = 1048,
+  kIdZoomFit = 1049,
+  kIdZoomActual = 1050,
+  kIdZoomDouble = 1051,
 };
 inline constexpr int kProgressTimerId = 12;
+inline constexpr int kDecodeTimerId = 13;
 // The parameter block holding the device's picture size class.
 inline constexpr int kImageBlockId = 191;
 
 // The "Imager" page: uploads pictures on a worker that holds the link for the whole upload,
-// shows each in a tab of its own, and saves them as BMP or RAW files.
+// shows each in a tab of its own with its quality, decodes the codes in it on a worker, and saves
+// them as BMP, RAW or PNG files.
 class CIMGViewer : public forms::COVChildFormView {
  public:
   explicit CIMGViewer(devlink::CCommandTransport* transport = nullptr);
@@ -68,6 +81,12 @@ class CIMGViewer : public forms::COVChildFormView {
   void ClosePicture(int index);
   // The progress timer's work: ends a finished upload and shows its picture.
   void PollUpload();
+  bool Decoding() const { return decodeJob_.Running(); }
+  // The decode timer's work: shows what a finished decode found.
+  void PollDecode();
+  // The codes found in the selected picture, as outlined and listed; none before a decode.
+  const std::vector<FoundCode>& ShownCodes() const;
+  CPictureAreaView* Area() const { return area_; }
 
  private:
   void ShowStatus(const wxString& text);
@@ -76,6 +95,9 @@ class CIMGViewer : public forms::COVChildFormView {
   SensorSize ChosenSize() const;
   int ChosenShift() const;
   void LoadSizeClass();
+  // Draws the selected picture with its codes, its list and its quality line.
+  void ShowSelected();
+  void ShowCodes(const std::vector<FoundCode>& codes);
 
   void OnUpload(wxCommandEvent& event);
   void OnSave(wxCommandEvent& event);
@@ -83,18 +105,25 @@ class CIMGViewer : public forms::COVChildFormView {
   void OnTabChanged(wxBookCtrlEvent& event);
   void OnTabDoubleClick(wxMouseEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void OnDecode(wxCommandEvent& event);
+  void OnZoom(wxCommandEvent& event);
 
   std::unique_ptr<ImageUpload> upload_;
   wxTimer progressTimer_{this, kProgressTimerId};
   int uploadCounter_ = 0;
   int loadedSizeClass_ = -1;
   std::vector<std::unique_ptr<GreyPicture>> pictures_;  // in tab order
+  DecodeJob decodeJob_;
+  wxTimer decodeTimer_{this, kDecodeTimerId};
+  std::map<int, std::vector<FoundCode>> decoded_;  // by picture number
 
   CPictureAreaView* area_ = nullptr;
   wxNotebook* tabs_ = nullptr;
   wxGauge* progress_ = nullptr;
   wxRadioButton* ratios_[3] = {};
   wxRadioButton* sizes_[3] = {};
+  wxStaticText* qualityLine_ = nullptr;
+  wxListCtrl* codeList_ = nullptr;
 };
 
 }  // namespace tools

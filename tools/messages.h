@@ -14,7 +14,7 @@ inline constexpr const char* kMsgNotHexCommand =
 inline constexpr const char* kLogFileFilter = "Text (*.txt)|*.txt|All Files (*.*)|*.*";
 inline constexpr const char* kMsgLogWriteFailed = "Writing the log file failed: ";
 inline constexpr const char* kPictureFileFilter =
-    "Bitmap File (*.BMP)|*.BMP|RAW Data File(*.RAW)|*.RAW";
+    "Bitmap File (*.BMP)|*.BMP|RAW Data File(*.RAW)|*.RAW|PNG File (*.PNG)|*.PNG";
 inline constexpr const char* kMsgUploading = "Uploading image from device...";
 inline constexpr const char* kMsgUploadSucceed = "Uploading image succeed.";
 inline constexpr const char* kMsgUploadFail = "Uploading image fail.";
@@ -32,8 +32,18 @@ inline constexpr const char* kWordLow = "low";
 inline constexpr const char* kWordGood = "good";
 inline constexpr const char* kWordHigh = "high";
 inline constexpr const char* kMsgNoCodeFound = "No code found";
-// A code found: its format, its text, then where it is (centre and size in pixels).
-inline constexpr const char* kCodeLineFormat = "%s \"%s\" at %d,%d (%d x %d)";
+inline constexpr const char* kMsgDecoding = "Decoding image...";
+inline constexpr const char* kMsgCodesFound = "Codes found: %d";
+inline constexpr const char* kMsgDecodeBusy = "A picture is being decoded, wait for it.";
+inline constexpr const char* kDecodeTip =
+    "Press this button to find and read the barcodes in the image which display now.";
+inline constexpr const char* kZoomTip =
+    "Fit the image to the screen, or show it at its own size or twice that; drag it to move it.";
+inline constexpr const char* kCodeListColumns[3] = {"Format", "Text", "Position"};
+// Where a code found lies: its centre and its size in pixels.
+inline constexpr const char* kCodePositionFormat = "at %d,%d (%d x %d)";
+// A code found: its format, its text and its position.
+inline constexpr const char* kCodeLineFormat = "%s \"%s\" %s";
 // Sharpness and its word; contrast: darkest and brightest 1 % levels and word; exposure: shares
 // at 0 and at 255 and word.
 inline constexpr const char* kQualityLineFormat =

@@ -9,10 +9,13 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -25,6 +28,7 @@
 #include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
+#include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/prog_status_bar.h"
 #include "shell/velcon_session.h"
@@ -32,6 +36,7 @@
 #include "support/sim_process.h"
 #include "tools/cmd_line_viewer.h"
 #include "tools/img_viewer.h"
+#include "tools/picture_area_view.h"
 #include "tools/tool_page_views.h"
 
 namespace {
@@ -62,8 +67,8 @@ class MainWindowToolsTest : public testing::Test {
   }
 
   // The frame as the program makes it: the tool pages talk through the session's transport.
-  void MakeFrame() {
-    auto session = std::make_unique<shell::CVelconSession>(0);
+  void MakeFrame(int language = shell::kEnglish) {
+    auto session = std::make_unique<shell::CVelconSession>(language);
     session_ = session.get();
     forms::ViewHooks hooks;
     tools::AddToolPages(&hooks, &session->Session().Transport());
@@ -189,6 +194,89 @@ TEST_F(MainWindowToolsTest, ImagerTakesTheReportedSizeAndUploadsAtOneSixteenth) 
   ASSERT_EQ(rows.size(), expected.size());
   EXPECT_EQ(rows, expected);
   guitest::Screenshot(frame_, "main-window-imager");
+}
+
+// A technician's check of a scanner that does not read: upload, Decode, the code outlined and
+// listed with its control characters by name, the quality line, zoom and pan; in English and in
+// Chinese.
+TEST_F(MainWindowToolsTest, ImagerDecodesOutlinesAndZoomsInBothLanguages) {
+  StartSim({"--scan-data", "QR:VELCON\tGUI"});
+  struct Language {
+    int index;
+    const char* decodeCaption;
+    const char* formatColumn;
+    const char* sharpnessStart;
+    const char* screenshot;
+  };
+  // The tests after this one run in English whatever happens here.
+  struct EnglishAfterwards {
+    ~EnglishAfterwards() {
+      shell::StartLanguage(shell::kEnglish, {wxString::FromUTF8(guitest::BinDir())});
+    }
+  } englishAfterwards;
+  const Language languages[] = {
+      {shell::kEnglish, "Decode", "Format", "Sharpness 100 (good)", "imager-decode-en"},
+      {shell::kChinese, "解码", "格式", "清晰度 100 (良好)", "imager-decode-zh"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.screenshot);
+    if (language.index == shell::kChinese) {
+      ASSERT_TRUE(shell::StartLanguage(shell::kChinese, {wxString::FromUTF8(guitest::BinDir())})
+                      .catalogueLoaded);
+    }
+    MakeFrame(language.index);
+    ASSERT_TRUE(Connect());
+    auto* imager = Select<tools::CIMGViewer>("Imager");
+    ASSERT_NE(imager, nullptr);
+    EXPECT_EQ(guitest::Find<wxButton>(imager, tools::kIdDecode)->GetLabel(),
+              wxString::FromUTF8(language.decodeCaption));
+    auto* list = guitest::Find<wxListCtrl>(imager, tools::kIdCodeList);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(0, column));
+    EXPECT_EQ(column.GetText(), wxString::FromUTF8(language.formatColumn));
+
+    guitest::ChooseRadio(imager, tools::kIdRatio1to4);
+    guitest::Click(imager, tools::kIdUpload);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return imager->PictureCount() == 1; }, 10000));
+    EXPECT_TRUE(guitest::Find<wxStaticText>(imager, tools::kIdQualityLine)
+                    ->GetLabel()
+                    .StartsWith(wxString::FromUTF8(language.sharpnessStart)))
+        << guitest::Find<wxStaticText>(imager, tools::kIdQualityLine)->GetLabel();
+    EXPECT_EQ(list->GetItemCount(), 0);
+
+    guitest::Click(imager, tools::kIdDecode);
+    ASSERT_TRUE(guitest::PumpUntil([&] { return !imager->Decoding(); }, 10000));
+    ASSERT_EQ(imager->ShownCodes().size(), 1u);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), "QRCode");
+    EXPECT_EQ(list->GetItemText(0, 1), "VELCON<HT>GUI");
+    // The outline is drawn around the code, inside the picture area.
+    tools::CPictureAreaView* area = imager->Area();
+    ASSERT_EQ(area->Codes().size(), 1u);
+    const wxRect client(area->GetClientSize());
+    for (const tools::PicturePoint& corner : area->Codes()[0].corners) {
+      EXPECT_TRUE(client.Contains(area->ToWindow(corner.x, corner.y)));
+    }
+    guitest::Screenshot(frame_, language.screenshot);
+
+    // 2:1 doubles the pixels; a drag moves the picture only as far as its edge.
+    const wxPoint fitted = area->ToWindow(0, 0);
+    guitest::ChooseRadio(imager, tools::kIdZoomDouble);
+    EXPECT_DOUBLE_EQ(area->Scale(), 2.0);
+    const wxPoint doubled = area->ToWindow(0, 0);
+    area->Pan(5000, 5000);
+    const wxPoint panned = area->ToWindow(0, 0);
+    EXPECT_GE(panned.x, doubled.x);
+    EXPECT_LE(panned.x, 1);  // the picture's left edge stops at the area's left edge
+    EXPECT_LE(panned.y, 1);
+    guitest::Screenshot(frame_, std::string(language.screenshot) + "-zoom");
+    guitest::ChooseRadio(imager, tools::kIdZoomFit);
+    EXPECT_EQ(area->ToWindow(0, 0), fitted);
+
+    frame_->Destroy();
+    guitest::PumpUntil([this] { return !wxTopLevelWindows.Find(frame_); }, 5000);
+    frame_ = nullptr;
+  }
 }
 
 TEST_F(MainWindowToolsTest, DisconnectDuringAnUploadStopsItBeforeTheLinkCloses) {

@@ -7,6 +7,7 @@
 #include "link/discovery/session_connect.h"
 #include "link/discovery/sys_conf.h"
 #include "params/parameter_store.h"
+#include "xpipe/xpipe_op.h"
 
 namespace cli {
 
@@ -32,9 +33,11 @@ bool CliContext::OpenLink() {
   }
   if (session_->Open(options_.settings)) return true;
   const auto& s = options_.settings;
+  const std::string refusal = s.useSerial ? std::string() : XpipeRefusal();
   std::string why = s.useSerial ? "cannot open COM" + std::to_string(s.port) +
                                       " (missing, or in use by another program)"
-                                : "cannot open the USB data pipe (no device, or not ready)";
+                    : refusal.empty() ? "cannot open the USB data pipe (no device, or not ready)"
+                                      : "cannot open the USB data pipe: " + refusal;
   Fail(kExitNoDevice, why);
   return false;
 }

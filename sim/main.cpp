@@ -13,6 +13,7 @@
 #include "sim/serve_loop.h"
 #include "sim/sim_options.h"
 #include "sim/socket_transport.h"
+#include "xpipe/xpipe_op.h"
 
 namespace {
 
@@ -69,7 +70,19 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<sim::HostTransport> transport;
   if (!options.xpipePath.empty()) {
-    transport = std::make_unique<sim::SocketTransport>(options.xpipePath);
+    std::string path = options.xpipePath;
+    if (path == "default") {
+      // Where the programs look when XPIPE_SOCKET is not set, in a folder of this user's only.
+      const char* chosen = xpipe_socket_path_ex ? xpipe_socket_path_ex() : nullptr;
+      if (chosen == nullptr) {
+        const std::string why = XpipeRefusal();
+        std::fprintf(stderr, "scanner-sim: %s\n",
+                     why.empty() ? "the data-pipe library names no default socket" : why.c_str());
+        return 1;
+      }
+      path = chosen;
+    }
+    transport = std::make_unique<sim::SocketTransport>(path);
   } else {
     transport = std::make_unique<sim::PtyTransport>(options.linkPath);
   }

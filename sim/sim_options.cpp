@@ -87,7 +87,9 @@ Transport:
   --link DIR/com<N>       also place a symbolic link to the pty there (for VELCON_COM_DIR);
                           removed on exit
   --xpipe PATH            serve the data-pipe socket at PATH instead of a pty (one host at a
-                          time; the next is accepted after a disconnect)
+                          time; the next is accepted after a disconnect); "default" is where
+                          the programs look without XPIPE_SOCKET, in a folder of this user's
+                          only. The socket is readable and writable by its owner alone
   --line B,D,P,S          the device's serial settings, e.g. 9600,8,N,1 (parity N/O/E/M/S or
                           0..4). The device then answers only when the host's baud rate and stop
                           bits match. A pseudo-terminal always carries 8 data bits and no parity,

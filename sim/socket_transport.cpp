@@ -29,8 +29,13 @@ bool SocketTransport::Start(std::string* error) {
     ::unlink(path_.c_str());
   }
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 4) != 0) {
+  // The socket is made mode 0600 as it is created: no other user may connect to the device in
+  // between. The simulator has no other threads that create files meanwhile.
+  const mode_t oldMask = ::umask(0177);
+  const bool bound =
+      listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::umask(oldMask);
+  if (!bound || ::listen(listenFd_, 4) != 0) {
     *error = "cannot listen on " + path_ + ": " + std::strerror(errno);
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;

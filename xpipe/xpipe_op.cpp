@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -30,9 +33,54 @@ int FdOf(int32_t handle) {
   return g_fds[index];
 }
 
-const char* SocketPath() {
-  const char* p = std::getenv("XPIPE_SOCKET");
-  return (p && *p) ? p : xpipe_default_socket_path();
+constexpr const char* kSocketName = "xpipe.sock";
+
+// The reason of the last refusal, for xpipe_refusal_ex (any thread may ask).
+std::mutex g_refusalMutex;
+std::string g_refusal;
+
+void SetRefusal(std::string why) {
+  std::lock_guard<std::mutex> lock(g_refusalMutex);
+  g_refusal = std::move(why);
+}
+
+std::string DefaultFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return runtime;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  return base + "/xpipe-" + std::to_string(::getuid());
+}
+
+// The default folder exists (created mode 0700 when missing), is a real folder of the caller's
+// own and no one else may write to it. Otherwise another user could have placed a socket of
+// their own there. "" when it is fine, else why not.
+std::string PrepareFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return "cannot create the data-pipe folder " + folder + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0)
+    return "cannot use the data-pipe folder " + folder + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "the data-pipe folder " + folder + " is not a folder";
+  if (st.st_uid != ::getuid())
+    return "the data-pipe folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
+           ", not to you: refused";
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    return "the data-pipe folder " + folder + " may be written by other users: refused";
+  return {};
+}
+
+// The peer of a connected socket runs as the caller or as root; "" then, else why not.
+std::string CheckServer(int fd, const char* path) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+    return std::string("cannot tell who serves the data pipe ") + path + ": " +
+           std::strerror(errno);
+  if (cred.uid != ::getuid() && cred.uid != 0)
+    return std::string("the data pipe ") + path + " is served by user " + std::to_string(cred.uid) +
+           ", not by you: refused";
+  return {};
 }
 
 }  // namespace
@@ -40,16 +88,36 @@ const char* SocketPath() {
 extern "C" {
 
 const char* xpipe_default_socket_path(void) {
-  static char path[64];
-  static std::once_flag once;
-  std::call_once(once, [] {
-    std::snprintf(path, sizeof path, "/tmp/xpipe-%u.sock", static_cast<unsigned>(::getuid()));
-  });
-  return path;
+  // Built from the environment at each call; valid until this thread's next call.
+  thread_local std::string path;
+  path = DefaultFolder() + "/" + kSocketName;
+  return path.c_str();
+}
+
+const char* xpipe_socket_path_ex(void) {
+  const char* chosen = std::getenv("XPIPE_SOCKET");
+  if (chosen && *chosen) return chosen;
+  const std::string why = PrepareFolder(DefaultFolder());
+  if (!why.empty()) {
+    SetRefusal(why);
+    return nullptr;
+  }
+  return xpipe_default_socket_path();
+}
+
+int32_t xpipe_refusal_ex(char* buffer, int32_t capacity) {
+  std::lock_guard<std::mutex> lock(g_refusalMutex);
+  if (buffer == nullptr || capacity <= 0) return static_cast<int32_t>(g_refusal.size());
+  const size_t n = std::min(g_refusal.size(), static_cast<size_t>(capacity - 1));
+  std::memcpy(buffer, g_refusal.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int32_t>(n);
 }
 
 int32_t open_xpipe_ex(int32_t, int32_t, int32_t, int32_t) {
-  const char* path = SocketPath();
+  SetRefusal({});
+  const char* path = xpipe_socket_path_ex();
+  if (path == nullptr) return 0;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (std::strlen(path) >= sizeof addr.sun_path) return 0;
@@ -58,6 +126,11 @@ int32_t open_xpipe_ex(int32_t, int32_t, int32_t, int32_t) {
   if (fd < 0) return 0;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
+    return 0;
+  }
+  if (std::string why = CheckServer(fd, path); !why.empty()) {
+    ::close(fd);
+    SetRefusal(std::move(why));
     return 0;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

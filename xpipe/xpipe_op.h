@@ -4,8 +4,12 @@
 // 32-bit value; 0 means failure.
 //
 // This implementation reaches the device through a local stream socket whose path is the
-// environment variable XPIPE_SOCKET (default /tmp/xpipe-<uid>.sock); a USB back end can stand
-// behind the same calls.
+// environment variable XPIPE_SOCKET, by default xpipe.sock in a folder only its user may use:
+// $XDG_RUNTIME_DIR, or without it ${TMPDIR:-/tmp}/xpipe-<uid>/, which the library creates with
+// mode 0700. Whoever serves the socket speaks for the scanner (configuration, serial numbers,
+// firmware), so the library refuses a default folder that another user owns or others may write
+// to, and refuses any socket served by another user than the caller (root excepted). A USB back
+// end can stand behind the same calls.
 
 #include <stdint.h>
 #include <time.h>
@@ -40,8 +44,19 @@ int32_t close_xpipe_ex(int32_t handle);
 // Returns 1 when input (or a hang-up) is pending, 0 on time-out, negative for a bad handle.
 int32_t wait_xpipe_ex(int32_t handle, int32_t timeoutMs) XPIPE_EXTENSION;
 
-// Default socket path used when XPIPE_SOCKET is not set (for the README and the simulator).
+// Default socket path used when XPIPE_SOCKET is not set (for the README and the simulator);
+// the text stays valid until the calling thread's next call.
 const char* xpipe_default_socket_path(void) XPIPE_EXTENSION;
+
+// The socket path in force: XPIPE_SOCKET when set, else the default with its folder made ready
+// (created mode 0700 when missing). Null when the default folder is refused; xpipe_refusal_ex
+// then says why. Valid as long as the environment and the thread's next call leave it.
+const char* xpipe_socket_path_ex(void) XPIPE_EXTENSION;
+
+// Why the last open of this process was refused for safety (a default folder that is not
+// private, or a socket served by another user), copied NUL-terminated into buffer. Returns the
+// length, 0 when the last open was not refused (it succeeded or found no device).
+int32_t xpipe_refusal_ex(char* buffer, int32_t capacity) XPIPE_EXTENSION;
 
 #if !defined(XPIPE_BUILDING_LIBRARY)
 // Waits for input with the extension when the library has it. Without it, pauses for at most
@@ -57,5 +72,17 @@ static inline int32_t xpipe_wait_or_poll(int32_t handle, int32_t timeoutMs) {
 #endif
 
 #ifdef __cplusplus
+}
+#endif
+
+#if defined(__cplusplus) && !defined(XPIPE_BUILDING_LIBRARY)
+#include <string>
+
+// Why the last open was refused for safety; empty when it was not, or when the library cannot
+// say (it lacks the extension).
+inline std::string XpipeRefusal() {
+  if (!xpipe_refusal_ex) return {};
+  char why[512];
+  return xpipe_refusal_ex(why, sizeof why) > 0 ? std::string(why) : std::string();
 }
 #endif

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "xpipe/xpipe_op.h"
 
 namespace flasher::cli {
 namespace {
@@ -84,8 +85,18 @@ DeviceFound FindDevice(int port) {
   return d;
 }
 
+// A data pipe refused for safety ends the command with its reason; true then.
+bool PipeRefused(int port) {
+  if (port != 0) return false;
+  const std::string why = XpipeRefusal();
+  if (why.empty()) return false;
+  std::fprintf(stderr, "burnwell-cli: cannot open the USB data pipe: %s\n", why.c_str());
+  return true;
+}
+
 int RunProbe(const CliOptions& o) {
   const DeviceFound d = FindDevice(o.port);
+  if (PipeRefused(o.port)) return kExitNoDevice;
   if (!d.answered) {
     std::fprintf(stderr, "burnwell-cli: no device answered on %s\n", PortName(o.port).c_str());
     return kExitNoDevice;
@@ -223,6 +234,7 @@ int RunFlash(const CliOptions& o, std::string engine) {
   // Like the window: find the device first; one that runs its application is asked to enter
   // its boot loader before a loader or packet upgrade.
   const DeviceFound device = FindDevice(o.port);
+  if (PipeRefused(o.port)) return kExitNoDevice;
   request.baud = device.baud;
   request.deviceIdentified = device.answered && device.info.size() > 5;
   if (engine.empty()) engine = device.engine;

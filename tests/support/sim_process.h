@@ -35,6 +35,10 @@ class SimProcess {
     return std::string(dir && *dir ? dir : ".") + "/scanner-sim";
   }
 
+  // The next starts run the simulator under this program and its arguments (a full path first),
+  // such as setpriv to run it as another user.
+  void RunUnder(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
+
   // Starts the simulator and waits up to timeoutMs for the device path on its first output line.
   // False when it could not start or exited (a usage error, say) before printing it.
   bool Start(const std::vector<std::string>& args, int timeoutMs = 5000) {
@@ -46,7 +50,8 @@ class SimProcess {
       ::close(in[1]);
       return false;
     }
-    std::vector<std::string> all = {BinaryPath(), "--exit-on-stdin-eof"};
+    std::vector<std::string> all = wrapper_;
+    all.insert(all.end(), {BinaryPath(), "--exit-on-stdin-eof"});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -197,6 +202,7 @@ class SimProcess {
   int fromSim_ = -1;
   std::string devicePath_;
   std::string buffer_;
+  std::vector<std::string> wrapper_;
 };
 
 }  // namespace testsupport

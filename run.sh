@@ -64,20 +64,54 @@ stop_simulator() {
   run_dir=""
 }
 
-# Shows a command, then runs it from the run folder (where ./IO.Log is written).
-show() {
-  echo "\$ $(printf '%q ' "$@")"
+# Runs a command from the run folder (where ./IO.Log is written).
+in_run_dir() {
   (cd "$run_dir" && "$@")
 }
 
+# Shows a command, then runs it from the run folder.
+show() {
+  echo "\$ $(printf '%q ' "$@")"
+  in_run_dir "$@"
+}
+
+# Shows a command, then runs it from the run folder with its output kept in a file of that folder.
+show_into() {
+  local file=$1
+  shift
+  echo "\$ $(printf '%q ' "$@")"
+  in_run_dir "$@" >"$run_dir/$file"
+}
+
+# The command-line demonstration: find the device, read its settings, change one of them.
 talk_to_simulator() {
   export PATH=$build/bin:$PATH
-  show velcon-cli --port 3 probe
-  echo "--- ./IO.Log of the connection check"
-  cat "$run_dir/IO.Log"
-  echo "--- the query \"G\" (firmware version) as a frame, answer in hex and as text"
-  show velcon-cli --port 3 send --pack --hex "33 47"
-  show velcon-cli --port 3 send --pack 3G
+  echo
+  echo "=== 1. Find the device: velcon-cli scans the serial ports"
+  show_into scan.txt velcon-cli scan
+  cat "$run_dir/scan.txt"
+  local port baud
+  read -r port baud _ <"$run_dir/scan.txt"
+  port=${port#COM}
+  local at=(--port "$port" --baud "$baud")
+
+  echo
+  echo "=== 2. Read every setting (a summary of what velcon-cli read prints)"
+  show_into read.txt velcon-cli "${at[@]}" read --out config.cfg
+  echo "$(wc -l <"$run_dir/read.txt") settings read, kept in $run_dir/config.cfg; among them:"
+  grep -E '^device\.(serial_number|manufacture_date|firmware_version) ' "$run_dir/read.txt" |
+    sed 's/^/  /'
+  grep -E '^interface\.(baud|type) ' "$run_dir/read.txt" | sed 's/^/  /'
+  echo "  enabled symbologies:" $(grep -E '\.enable = 1$' "$run_dir/read.txt" | cut -d. -f1)
+  grep -E '^code128\.max_len ' "$run_dir/read.txt" | sed 's/^/  /'
+
+  echo
+  echo "=== 3. Change one setting: velcon-cli set sends only what changed"
+  show velcon-cli "${at[@]}" set code128.max_len=64
+  echo "--- the bytes it sent and the device's acknowledgement (end of ./IO.Log)"
+  tail -n 2 "$run_dir/IO.Log"
+  show_into read-again.txt velcon-cli "${at[@]}" read
+  grep -E '^code128\.max_len ' "$run_dir/read-again.txt"
 }
 
 # ./run.sh burnwell: Burnwell against a simulated TK5182 engine on COM3, with a demo application

@@ -11,7 +11,8 @@
   X(write)                     \
   X(set)                       \
   X(params)                    \
-  X(defaults)
+  X(defaults)                  \
+  X(doctor)
 
 #define VELCON_CLI_DECLARE(name) extern const ::cli::CliCommand kCliCommand_##name;
 VELCON_CLI_COMMANDS(VELCON_CLI_DECLARE)

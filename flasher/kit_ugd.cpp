@@ -45,7 +45,9 @@ std::vector<uint8_t> FramedRequest(const std::string& payload) {
 }
 
 std::vector<std::string> RamLoaderFolders() {
-  std::vector<std::string> folders = {platform::ExecutableDir()};
+  const std::string exeDir = platform::ExecutableDir();
+  // The build folder, then the installed data folder beside bin/ (for all users), then the user's.
+  std::vector<std::string> folders = {exeDir, exeDir + "/../share/burnwell"};
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
     folders.push_back((fs::path(data) / "Burnwell").string());
   } else if (const char* home = std::getenv("HOME"); home && *home) {

@@ -105,7 +105,8 @@ class CvKitUgd {
   int WaitEraseAndProgram();
 };
 
-// Where Burnwell looks for the maker's RAM loaders: its own folder, then its data folder
+// Where Burnwell looks for the maker's RAM loaders: its own folder, the installed data folder
+// (<prefix>/share/burnwell beside <prefix>/bin), then the user's data folder
 // ($XDG_DATA_HOME/Burnwell, else ~/.local/share/Burnwell).
 std::vector<std::string> RamLoaderFolders();
 

@@ -65,22 +65,58 @@ std::vector<std::string> DevNodes(std::string_view prefix) {
   return nodes;
 }
 
-std::vector<PortEntry> FromSystem() {
+// The links /dev/velcon-COM<N> that the udev rule printed by "velcon-cli doctor" makes: the
+// device behind one is COM<N>, whatever its kernel name.
+std::vector<PortEntry> StableLinks() {
   std::vector<PortEntry> ports;
-  int next = 1;
-  for (const auto& name : DevNodes("ttyS")) {
-    std::string path = "/dev/" + name;
-    if (next <= kMaxPort && UartPresent(path)) {
-      ports.push_back({next, "COM" + std::to_string(next), path});
-      ++next;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string_view prefix = "velcon-";
+    if (name.rfind(prefix, 0) != 0) continue;
+    const int n = ComNumber(std::string_view(name).substr(prefix.size()));
+    if (n >= 1 && fs::exists(entry.path(), ec)) {
+      ports.push_back({n, "COM" + std::to_string(n), entry.path().string()});
     }
   }
-  next = std::max(next, 3);
+  return ports;
+}
+
+std::vector<PortEntry> FromSystem() {
+  std::vector<PortEntry> ports = StableLinks();
+  const size_t linkCount = ports.size();
+  // A device that a stable link names is not listed a second time under another number.
+  auto claimed = [&ports, linkCount](const std::string& node) {
+    std::error_code ec;
+    for (size_t i = 0; i < linkCount; ++i) {
+      if (fs::equivalent(ports[i].devicePath, node, ec)) return true;
+    }
+    return false;
+  };
+  // The next free number from n on, skipping those that stable links hold.
+  auto freeFrom = [&ports](int n) {
+    while (std::any_of(ports.begin(), ports.end(),
+                       [n](const PortEntry& port) { return port.number == n; })) {
+      ++n;
+    }
+    return n;
+  };
+  int next = freeFrom(1);
+  for (const auto& name : DevNodes("ttyS")) {
+    std::string path = "/dev/" + name;
+    if (next <= kMaxPort && !claimed(path) && UartPresent(path)) {
+      ports.push_back({next, "COM" + std::to_string(next), path});
+      next = freeFrom(next + 1);
+    }
+  }
+  next = freeFrom(std::max(next, 3));
   for (const char* prefix : {"ttyUSB", "ttyACM"}) {
     for (const auto& name : DevNodes(prefix)) {
       if (next > kMaxPort) break;
-      ports.push_back({next, "COM" + std::to_string(next), "/dev/" + name});
-      ++next;
+      const std::string path = "/dev/" + name;
+      if (claimed(path)) continue;
+      ports.push_back({next, "COM" + std::to_string(next), path});
+      next = freeFrom(next + 1);
     }
   }
   return ports;

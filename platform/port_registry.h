@@ -14,9 +14,10 @@ struct PortEntry {
 
 // The serial ports of this system, ascending by number.
 // With VELCON_COM_DIR set to a directory, exactly its entries com1..com256 are the ports.
-// Otherwise: UARTs /dev/ttyS<k> with hardware behind them are COM1, COM2, ... and USB serial
-// devices (/dev/ttyUSB*, /dev/ttyACM*) follow from COM3 upwards in name order, so that 1 and 2
-// mean RS-232 and 3 and above a USB bridge.
+// Otherwise: a link /dev/velcon-COM<N> (made by the udev rule of "velcon-cli doctor") is COM<N>;
+// UARTs /dev/ttyS<k> with hardware behind them are COM1, COM2, ... and USB serial devices
+// (/dev/ttyUSB*, /dev/ttyACM*) follow from COM3 upwards in name order, skipping the numbers and
+// devices the links hold, so that 1 and 2 mean RS-232 and 3 and above a USB bridge.
 std::vector<PortEntry> ListSerialPorts();
 
 // Device path for a COM number; empty when there is no such port.

@@ -12,6 +12,7 @@ packages=(
   stress-ng
   locales fonts-wqy-zenhei
   clang libclang-rt-14-dev
+  nlohmann-json3-dev librsvg2-bin
 )
 
 missing=()

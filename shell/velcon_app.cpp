@@ -14,14 +14,13 @@
 #include "shell/velcon_session.h"
 #include "tools/tool_page_views.h"
 
-#ifndef VELCON_LOCALE_DIR
-#define VELCON_LOCALE_DIR "/usr/local/share/locale"
-#endif
-
 namespace shell {
 
 std::vector<wxString> CatalogueFolders() {
-  return {wxString::FromUTF8(platform::ExecutableDir()), wxString(VELCON_LOCALE_DIR)};
+  // The build layout keeps the catalogues beside the program; an installed program (bin/ beside
+  // share/) finds them in its own prefix, wherever that was installed or unpacked.
+  const std::string exeDir = platform::ExecutableDir();
+  return {wxString::FromUTF8(exeDir), wxString::FromUTF8(exeDir + "/../share/locale")};
 }
 
 CMainFrame* StartVelcon(const std::vector<std::string>& arguments) {

@@ -3,6 +3,7 @@
 #include "link/answer_frame.h"
 #include "link/discovery/session_connect.h"
 #include "link/discovery/sys_conf.h"
+#include "link/velcon_files.h"
 #include "params/catalogue.h"
 #include "params/config_file.h"
 #include "params/factory_mode.h"
@@ -36,7 +37,8 @@ params::ProductCommand ToParams(forms::ProductCommand command) {
 
 }  // namespace
 
-CVelconSession::CVelconSession(int languageIndex) : languageIndex_(languageIndex) {}
+CVelconSession::CVelconSession(int languageIndex)
+    : languageIndex_(languageIndex), log_(devlink::IOLogPath()) {}
 
 CVelconSession::~CVelconSession() {
   StopWorker();

@@ -7,12 +7,14 @@
 
 #include "link/discovery/device_choices.h"
 #include "link/serial_settings.h"
+#include "link/velcon_files.h"
 
 // "./sysConf.txt": one line "%d;%d;%d;%d;%d;:%d;" holding the last connection (link kind, baud,
 // data bits, stop bits, parity) and the language index. The connection fields belong to the
 // Device Selection dialog, the language to start-up and the language dialog.
 namespace discovery {
 
+// The name as the programs define it; the file in force is devlink::SysConfPath().
 inline constexpr const char* kSysConfPath = "./sysConf.txt";
 // Nothing beyond this many bytes is ever read.
 inline constexpr size_t kSysConfReadLimit = 35;
@@ -21,7 +23,7 @@ inline constexpr const char* kNoConnectionFields = "-1;-1;-1;-1;-1;";
 
 // The first 35 bytes of the file. A missing file is created empty (never truncated); an
 // unreadable one reads as empty.
-std::string ReadSysConfHead(const std::string& path = kSysConfPath);
+std::string ReadSysConfHead(const std::string& path = devlink::SysConfPath());
 
 // What the dialog restores from the connection fields.
 struct RememberedConnection {
@@ -68,6 +70,6 @@ std::string LanguageLine(std::string_view head, int language);
 // Replaces the file with line (through a temporary file, so a failed write keeps the old one).
 // false, with the system's reason in *error, when it could not be written.
 bool WriteSysConf(const std::string& line, std::string* error = nullptr,
-                  const std::string& path = kSysConfPath);
+                  const std::string& path = devlink::SysConfPath());
 
 }  // namespace discovery

@@ -83,7 +83,10 @@ TEST(VelconFlashFirmware, DisconnectsRunsBurnwellAndReconnects) {
   // Burnwell beside "our" program, with its library: its settings file stays in this folder.
   const fs::path bin = guitest::BinDir();
   fs::copy_file(bin / "Burnwell", dir / "Burnwell");
-  fs::copy_file(bin / "libxpipe_op.so", dir / "libxpipe_op.so");
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("libxpipe_op.so", 0) == 0) fs::copy_file(entry.path(), dir / name);
+  }
 
   auto* frame = new shell::CMainFrame(std::make_unique<shell::CVelconSession>(0));
   frame->SetFlasherPath((dir / "Burnwell").string());

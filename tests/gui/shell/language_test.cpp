@@ -69,7 +69,7 @@ TEST_F(LanguageTest, TheDialogWritesTheSettingsFileAndAsksForARestartOnlyOnAChan
   guitest::MessageRecorder messages;
   shell::SetCurrentLanguage(shell::kEnglish);
 
-  // No settings file yet: it is created holding only the language.
+  // An empty settings file: it is filled with the language only.
   ChooseInDialog(shell::CSelectLanguageDlg::kRadioChinese);
   EXPECT_EQ(guitest::ReadFile("sysConf.txt"), "-1;-1;-1;-1;-1;:1;");
   ASSERT_EQ(messages.Messages().size(), 1u);

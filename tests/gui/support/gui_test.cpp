@@ -206,13 +206,40 @@ std::string BinDir() {
   return dir && *dir ? dir : ".";
 }
 
-ScopedWorkDir::ScopedWorkDir() : previous_(wxGetCwd()) {
+namespace {
+
+// Sets a variable and remembers what it was.
+void SwapEnv(const char* name, const std::string& value, bool* had, std::string* previous) {
+  const char* old = std::getenv(name);
+  *had = old != nullptr;
+  if (old) *previous = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+void RestoreEnv(const char* name, bool had, const std::string& previous) {
+  if (had) {
+    ::setenv(name, previous.c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+}  // namespace
+
+ScopedWorkDir::ScopedWorkDir(bool withSettingsFile) : previous_(wxGetCwd()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "velcon-gui-XXXXXX").string();
   if (char* made = mkdtemp(pattern.data())) path_ = made;
   wxSetWorkingDirectory(wxString::FromUTF8(path_));
+  SwapEnv("XDG_CONFIG_HOME", ConfigDir(), &hadConfig_, &previousConfig_);
+  SwapEnv("XDG_STATE_HOME", StateDir(), &hadState_, &previousState_);
+  if (withSettingsFile) {
+    if (std::FILE* file = std::fopen("sysConf.txt", "wb")) std::fclose(file);
+  }
 }
 
 ScopedWorkDir::~ScopedWorkDir() {
+  RestoreEnv("XDG_CONFIG_HOME", hadConfig_, previousConfig_);
+  RestoreEnv("XDG_STATE_HOME", hadState_, previousState_);
   wxSetWorkingDirectory(previous_);
   std::error_code ignored;
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);

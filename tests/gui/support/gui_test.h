@@ -68,16 +68,23 @@ std::string BinDir();
 // A whole file as bytes in a string; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// A fresh private folder made the working directory for the life of the object.
+// A fresh private folder made the working directory for the life of the object, with the per-user
+// folders ($XDG_CONFIG_HOME, $XDG_STATE_HOME) inside it. With a settings file (an empty
+// "sysConf.txt") Velcon keeps its files in this folder, as in a service folder; without one, in
+// the per-user folders ConfigDir() and StateDir().
 class ScopedWorkDir {
  public:
-  ScopedWorkDir();
+  explicit ScopedWorkDir(bool withSettingsFile = true);
   ~ScopedWorkDir();
   const std::string& Path() const { return path_; }
+  std::string ConfigDir() const { return path_ + "/xdg-config"; }
+  std::string StateDir() const { return path_ + "/xdg-state"; }
 
  private:
   std::string path_;
   wxString previous_;
+  std::string previousConfig_, previousState_;
+  bool hadConfig_ = false, hadState_ = false;
 };
 
 }  // namespace guitest

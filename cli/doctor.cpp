@@ -29,18 +29,25 @@ const std::vector<std::string> kUdevRuleFolders = {"/etc/udev/rules.d", "/run/ud
                                                    "/usr/lib/udev/rules.d", "/lib/udev/rules.d"};
 
 std::string DataPipeSocket() {
+  if (xpipe_socket_path_ex) {
+    if (const char* path = xpipe_socket_path_ex()) return path;
+  }
   if (const char* path = std::getenv("XPIPE_SOCKET"); path && *path) return path;
   if (xpipe_default_socket_path) return xpipe_default_socket_path();
   return {};
 }
 
-// True when a device on the data pipe answers the connection check.
-bool PipeAnswers() {
+// True when a device on the data pipe answers the connection check; *refusal says why the
+// library would not open it, when it refused for safety.
+bool PipeAnswers(std::string* refusal) {
   devlink::SerialSettings settings;
   settings.useSerial = 0;
   settings.useDataPipe = 1;
   devlink::CDeviceSession session;
-  if (!session.Open(settings)) return false;
+  if (!session.Open(settings)) {
+    *refusal = XpipeRefusal();
+    return false;
+  }
   const bool answered = session.CheckConnection(nullptr) == 1;
   session.Close();
   return answered;
@@ -117,8 +124,13 @@ DoctorReport RunDoctor() {
 
   report.pipeSocket = DataPipeSocket();
   report.pipePresent = platform::IsLocalSocket(report.pipeSocket);
-  report.pipeAnswering = report.pipePresent && PipeAnswers();
-  if (report.pipePresent && !report.pipeAnswering) report.problems.push_back(kPipeSilent);
+  std::string refusal;
+  report.pipeAnswering = report.pipePresent && PipeAnswers(&refusal);
+  if (!refusal.empty()) {
+    report.problems.push_back("the data pipe was not opened: " + refusal);
+  } else if (report.pipePresent && !report.pipeAnswering) {
+    report.problems.push_back(kPipeSilent);
+  }
 
   if (report.ports.empty() && !report.pipeAnswering) report.problems.push_back(kNothingFound);
   return report;

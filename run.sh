@@ -88,21 +88,26 @@ talk_to_simulator() {
   export PATH=$build/bin:$PATH
   echo
   echo "=== 1. Find the device: velcon-cli scans the serial ports"
-  show_into scan.txt velcon-cli scan
+  show_into scan.txt velcon-cli scan || true
   cat "$run_dir/scan.txt"
-  local port baud
-  read -r port baud _ <"$run_dir/scan.txt"
+  local port="" baud=""
+  read -r port baud _ <"$run_dir/scan.txt" || true
+  if [[ $port != COM* ]]; then
+    echo "velcon-cli scan found no device" >&2
+    return 1
+  fi
   port=${port#COM}
   local at=(--port "$port" --baud "$baud")
 
   echo
   echo "=== 2. Read every setting (a summary of what velcon-cli read prints)"
   show_into read.txt velcon-cli "${at[@]}" read --out config.cfg
-  echo "$(wc -l <"$run_dir/read.txt") settings read, kept in $run_dir/config.cfg; among them:"
+  echo "$(wc -l <"$run_dir/read.txt") settings read (and written to the configuration file" \
+    "config.cfg); among them:"
   grep -E '^device\.(serial_number|manufacture_date|firmware_version) ' "$run_dir/read.txt" |
     sed 's/^/  /'
-  grep -E '^interface\.(baud|type) ' "$run_dir/read.txt" | sed 's/^/  /'
-  echo "  enabled symbologies:" $(grep -E '\.enable = 1$' "$run_dir/read.txt" | cut -d. -f1)
+  echo "  enabled symbologies:" $(grep -E '\.enable = 1$' "$run_dir/read.txt" |
+    grep -vE '^(terminator|prefix|suffix|code_id)\.' | cut -d. -f1)
   grep -E '^code128\.max_len ' "$run_dir/read.txt" | sed 's/^/  /'
 
   echo

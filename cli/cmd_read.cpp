@@ -1,5 +1,7 @@
 // velcon-cli read: the whole configuration (general read and every page read), printed as
-// name = value lines, one flat JSON object with --json, or kept as a configuration file.
+// name = value lines, one flat JSON object with --json, or kept as a configuration file. A read
+// that left queries unanswered is not a success: it exits 1 and keeps no file unless --partial
+// asks for one, since a file whose unread settings are zeros would overwrite a device's own.
 #include <cstdio>
 
 #include "cli/command.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "read [--json] [--out FILE]";
+constexpr const char* kUsage = "read [--json] [--out FILE [--partial]]";
 
 std::string PeopleLine(const params::ParamDef& def, const params::ParameterStore& store) {
   const std::string value = params::FormatValue(def, store);
@@ -23,10 +25,13 @@ std::string PeopleLine(const params::ParamDef& def, const params::ParameterStore
 
 int RunRead(cli::CliContext& context) {
   std::string outPath;
+  bool partial = false;
   std::vector<std::string> args = context.Args();
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size() && outPath.empty()) {
       outPath = args[++i];
+    } else if (args[i] == "--partial" && !partial) {
+      partial = true;
     } else {
       return context.UsageError("unexpected argument \"" + args[i] + "\"", kUsage);
     }
@@ -42,18 +47,26 @@ int RunRead(cli::CliContext& context) {
   if (!read.done || read.accepted == 0)
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
 
-  if (!read.unanswered.empty()) {
-    // Their parameters are shown as 0; say which, so a script can tell.
-    std::string list;
-    for (const std::string& q : read.unanswered) list += " " + q;
-    std::fprintf(stderr, "velcon-cli: no usable answer to%s\n", list.c_str());
+  const bool complete = read.unanswered.empty();
+  std::string missing;
+  std::string missingJson;
+  for (const std::string& q : read.unanswered) {
+    missing += " " + q;
+    missingJson += (missingJson.empty() ? "" : ",") + cli::JsonString(q);
   }
-  if (!outPath.empty()) {
+  if (!complete) {
+    std::fprintf(stderr, "velcon-cli: incomplete read, no usable answer to%s%s\n", missing.c_str(),
+                 !outPath.empty() && !partial ? " (no file written; --partial keeps one)" : "");
+  }
+  const bool keepFile = !outPath.empty() && (complete || partial);
+  if (keepFile) {
     const params::FileResult saved = params::SaveConfigFile(outPath, store);
     if (!saved.ok) return context.Fail(cli::kExitDeviceFailed, saved.message);
   }
   if (context.Json()) {
     cli::JsonObject json;
+    json.Add("complete", complete);
+    json.AddRaw("unanswered", "[" + missingJson + "]");
     for (const params::ParamDef& def : params::Catalogue()) {
       if (def.kind == params::Kind::Text) {
         const std::string text = store.GetText(def);
@@ -65,9 +78,9 @@ int RunRead(cli::CliContext& context) {
     context.Print(json.Str());
   } else {
     for (const params::ParamDef& def : params::Catalogue()) context.Print(PeopleLine(def, store));
-    if (!outPath.empty()) context.Print(common::Translate("Save Sucessfully!") + " " + outPath);
+    if (keepFile) context.Print(common::Translate("Save Sucessfully!") + " " + outPath);
   }
-  return cli::kExitDone;
+  return complete ? cli::kExitDone : cli::kExitDeviceFailed;
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ bool CConfigFormView::ConnectCommand() {
   }
   RememberConnection();
   StartFullRead();
-  SetStatusText(kPaneConnection, ConnectionText(session_->LinkKind()));
+  ShowConnectionState();
   return true;
 }
 
@@ -221,6 +221,7 @@ void CConfigFormView::OnReadTimer(wxTimerEvent& /*event*/) {
   readTimer_.Stop();
   if (session_->ReadDone()) {
     connected_ = 1;
+    ShowConnectionState();
     for (COVChildFormView* child : children_) SendFormMessage(child, EVT_FORM_REFRESH);
   } else {
     connected_ = 0;
@@ -283,6 +284,21 @@ void CConfigFormView::OnExpandCollapse(wxTreeEvent& event) {
 
 void CConfigFormView::ReadSection(int index) {
   if (session_->StartRead(index)) WaitForWorker(true);
+  ShowConnectionState();
+}
+
+void CConfigFormView::ShowConnectionState() {
+  wxString text = ConnectionText(session_->LinkKind());
+  wxString unread;
+  for (int section : session_->IncompleteSections()) {
+    const bool page = section >= 0 && static_cast<size_t>(section) < nodes_.size() &&
+                      !nodes_[static_cast<size_t>(section)].title.empty();
+    if (!unread.empty()) unread += ", ";
+    unread += page ? nodes_[static_cast<size_t>(section)].title : _("general read");
+  }
+  // A save to the PC would keep zeros for these; the user should know before relying on them.
+  if (!unread.empty()) text += "  " + wxString::Format(_("Settings not read: %s"), unread);
+  SetStatusText(kPaneConnection, text);
 }
 
 void CConfigFormView::WaitForWorker(bool showProgress) {

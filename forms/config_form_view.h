@@ -96,6 +96,8 @@ class CConfigFormView : public COVChainFormView {
   void OnExpandCollapse(wxTreeEvent& event);
   void OnSize(wxSizeEvent& event);
   void ReadSection(int index);
+  // The connection pane, with the sections whose read left settings unread.
+  void ShowConnectionState();
   void EnterFirstNode();
   void RememberConnection();
   void ShowRecordPage(int index);

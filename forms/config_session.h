@@ -57,6 +57,9 @@ class IConfigSession {
   virtual float Progress() const = 0;
   virtual bool ReadDone() const = 0;
   virtual WriteOutcome WriteResult() = 0;
+  // The read scopes (kReadAll for the general read) whose last read left settings unread: a
+  // query went unanswered or its answer was rejected. Empty while everything read is complete.
+  virtual std::vector<int> IncompleteSections() const { return {}; }
   // Asks a running worker to stop and waits for it (bounded by the worker's own waits).
   virtual void StopWorker() = 0;
 

@@ -271,6 +271,14 @@ void CParamOverall::OnDeviceCommand(wxCommandEvent& event) {
 void CParamOverall::OnSaveToPc(wxCommandEvent& /*event*/) {
   IConfigSession* device = GetDevice();
   if (!device) return;
+  // Settings that were never read are zeros: a file holding them would overwrite the
+  // configuration of the device it is loaded into.
+  if (!device->IncompleteSections().empty() &&
+      ShowMessage(_("Some settings could not be read from the device and would be saved as 0. "
+                    "Save the file anyway?"),
+                  "Velcon", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                  wxGetTopLevelParent(this)) != wxYES)
+    return;
   const wxString path = ChooseFile(wxGetTopLevelParent(this), true);
   if (path.empty()) return;
   StoreControls();

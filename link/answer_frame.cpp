@@ -54,6 +54,14 @@ int DrainReceiver(CCommandTransport& transport, uint32_t token, int limitMs) {
   return swallowed;
 }
 
+int DropUnasked(CCommandTransport& transport, uint32_t token) {
+  transport.FlushInput(token);
+  uint8_t scratch[kReceiverDrainChunk];
+  int dropped = 0;
+  for (int n; (n = transport.ReadOnce(scratch, kReceiverDrainChunk, token)) > 0;) dropped += n;
+  return dropped;
+}
+
 bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log) {
   DrainReceiver(transport, token);
   const uint8_t probe = kProbeByte;

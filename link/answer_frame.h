@@ -51,6 +51,9 @@ AnswerResult ReceiveAnswerFrame(CCommandTransport& transport, AnswerArea& area, 
 int DrainReceiver(CCommandTransport& transport, uint32_t token,
                   int limitMs = kReceiverDrainLimitMs);
 
+// Discards what has arrived and no one asked for, without waiting for more.
+int DropUnasked(CCommandTransport& transport, uint32_t token);
+
 // Drain, '?', one byte within 500 ms: true when it is '!'.
 bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log = nullptr);
 

@@ -303,6 +303,15 @@ bool DecodeImageSize(ParameterStore& s, const Answer& a) {
 
 }  // namespace
 
+bool AnswerNamesQuery(std::string_view query, const uint8_t* payload, int len) {
+  if (query.empty() || len < 1 || payload[0] != static_cast<uint8_t>(query[0])) return false;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (query.size() < 3 || !isDigit(query[1]) || !isDigit(query[2])) return true;
+  const int at = query[0] == '8' ? 2 : 1;
+  return len >= at + 2 && payload[at] == static_cast<uint8_t>(query[1]) &&
+         payload[at + 1] == static_cast<uint8_t>(query[2]);
+}
+
 bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payload, int len,
                   bool codeIdReload) {
   if (query.empty() || len < 0 || len > kMaxLen) return false;

@@ -59,9 +59,17 @@ ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transp
   }
   devlink::AnswerArea area;
   size_t position = 0;
+  // After an answer that was not taken whole the rest of it may still be on its way: the next
+  // query waits for the line to fall quiet. Otherwise only what already arrived unasked is dropped.
+  bool outOfStep = false;
   for (size_t i = 0; i < frames.size(); ++i) {
     const auto& frame = frames[i];
     const int size = static_cast<int>(frame.size());
+    if (outOfStep) {
+      devlink::DrainReceiver(transport, lock.token);
+    } else {
+      devlink::DropUnasked(transport, lock.token);
+    }
     if (transport.WriteBytes(frame.data(), size, lock.token) != size) {
       result.linkLost = true;
       return result;
@@ -70,12 +78,13 @@ ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transp
     ++result.queries;
     result.bytesSent += frame.size();
     const auto answer = devlink::ReceiveAnswerFrame(transport, area, lock.token, log);
-    if (answer == devlink::AnswerResult::kOk) {
-      result.bytesReceived += static_cast<uint64_t>(area.frameLength);
-      if (DecodeAnswer(store, queries[i], area.payload(), area.payloadLength(), codeIdReload))
-        ++result.accepted;
-      else
-        result.unanswered.push_back(queries[i]);
+    const bool whole = answer == devlink::AnswerResult::kOk;
+    const bool ours = whole && AnswerNamesQuery(queries[i], area.payload(), area.payloadLength());
+    outOfStep = !ours;
+    if (whole) result.bytesReceived += static_cast<uint64_t>(area.frameLength);
+    if (ours &&
+        DecodeAnswer(store, queries[i], area.payload(), area.payloadLength(), codeIdReload)) {
+      ++result.accepted;
     } else {
       result.unanswered.push_back(queries[i]);
     }

@@ -71,6 +71,8 @@ void CVelconSession::Close() {
   StopWorker();
   session_.Close();
   store_.readSection = params::kGeneralRead;
+  std::lock_guard<std::mutex> lock(incompleteMutex_);
+  incomplete_.clear();
 }
 
 int CVelconSession::LinkKind() const {
@@ -90,10 +92,18 @@ devlink::SerialSettings CVelconSession::SettingsInForce() const {
 bool CVelconSession::StartRead(int scope) {
   store_.readSection = scope;
   store_.codeIdReloadMode = false;
-  return session_.StartJob([this](devlink::WorkerContext& worker) {
+  return session_.StartJob([this, scope](devlink::WorkerContext& worker) {
     worker.SetReadDone(false);
     const params::ReadResult result =
         params::ReadSection(store_, worker.Transport(), &log_, params::FromWorker(worker));
+    {
+      std::lock_guard<std::mutex> lock(incompleteMutex_);
+      if (result.done && result.unanswered.empty()) {
+        incomplete_.erase(scope);
+      } else {
+        incomplete_.insert(scope);
+      }
+    }
     worker.SetReadDone(result.done);
   });
 }
@@ -148,6 +158,11 @@ float CVelconSession::Progress() const {
 }
 bool CVelconSession::ReadDone() const {
   return session_.ReadDone();
+}
+
+std::vector<int> CVelconSession::IncompleteSections() const {
+  std::lock_guard<std::mutex> lock(incompleteMutex_);
+  return {incomplete_.begin(), incomplete_.end()};
 }
 
 forms::WriteOutcome CVelconSession::WriteResult() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 
 #include "forms/config_session.h"
 #include "link/device_session.h"
@@ -29,6 +30,7 @@ class CVelconSession : public forms::IConfigSession {
   float Progress() const override;
   bool ReadDone() const override;
   forms::WriteOutcome WriteResult() override;
+  std::vector<int> IncompleteSections() const override;
   void StopWorker() override;
   bool StartCodeIdReload() override;
 
@@ -49,6 +51,8 @@ class CVelconSession : public forms::IConfigSession {
   devlink::IOLog log_;
   std::mutex writeMutex_;
   forms::WriteOutcome writeOutcome_;
+  mutable std::mutex incompleteMutex_;
+  std::set<int> incomplete_;  // by read scope, written by the read worker
 };
 
 }  // namespace shell

@@ -34,10 +34,17 @@ bool ApplyFaultOption(const std::string& value, FaultSettings* faults, std::stri
     faults->nak = true;
   } else if (name == "hangup" && ParseCount(arg, &faults->hangupAfter)) {
   } else if (name == "delay" && ParseCount(arg, &faults->delayMs)) {
+  } else if (name == "stray" && !arg.empty()) {
+    faults->strayBefore.insert(arg);
+  } else if (name == "overlong" && !arg.empty()) {
+    faults->overlong.insert(arg);
+  } else if (name == "mute" && !arg.empty()) {
+    faults->mute.insert(arg);
   } else {
     if (error) {
       *error = "bad fault \"" + value +
-               "\" (expected none, silent, garbage, truncate, corrupt, nak, hangup:N or delay:MS)";
+               "\" (expected none, silent, garbage, truncate, corrupt, nak, hangup:N, delay:MS, "
+               "stray:QUERY, overlong:QUERY or mute:QUERY)";
     }
     return false;
   }

@@ -152,15 +152,26 @@ void ScannerDevice::HandleFrame(const HostMessage& m, ByteSink& out) {
     SendPicture(p, out);
   } else if (m.frameType == kFrameTypeCommand && !p.empty() && p[0] == kQueryMark) {
     record_.Write(m.raw);
-    if (auto answer = AnswerQuery(state_, p.substr(1))) {
-      const auto frame = BuildAnswerFrame(*answer);
-      out.Send(frame.data(), frame.size());
-    }
+    SendQueryAnswer(p.substr(1), out);
   } else if (m.frameType == kFrameTypeCommand) {
     HandleFramedSet(m, out);
   } else {
     record_.Write(m.raw, "ignored");
   }
+}
+
+void ScannerDevice::SendQueryAnswer(const std::string& query, ByteSink& out) {
+  const FaultSettings* f = config_.faults;
+  if (f && f->mute.count(query)) return;
+  auto answer = AnswerQuery(state_, query);
+  if (!answer) return;
+  if (f && f->overlong.count(query)) answer->resize(kOverlongAnswerLen, '\x55');
+  std::vector<uint8_t> frame = BuildAnswerFrame(*answer);
+  if (f && f->strayBefore.count(query)) {
+    frame.insert(frame.begin(), kStrayBytes, kStrayBytes + sizeof kStrayBytes - 1);
+  }
+  // One write, as a device sends an answer in one go.
+  out.Send(frame.data(), frame.size());
 }
 
 void ScannerDevice::HandleFramedSet(const HostMessage& m, ByteSink& out) {

@@ -54,6 +54,8 @@ class ScannerDevice : public ByteHandler {
   void HandleFrame(const HostMessage& message, ByteSink& out);
   void HandleText(const HostMessage& message, ByteSink& out);
   void HandleFramedSet(const HostMessage& message, ByteSink& out);
+  // The answer frame of a query, as the faults named for it shape it (or none at all).
+  void SendQueryAnswer(const std::string& query, ByteSink& out);
   void HandleStandalone(const HostMessage& message);
   void SendPicture(const std::string& payload, ByteSink& out);
   bool Refusing() const { return config_.faults && config_.faults->nak; }

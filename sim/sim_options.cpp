@@ -153,6 +153,9 @@ Faults (repeatable):
   --fault nak             refuse every set batch and framed set with NAK (nothing applied)
   --fault hangup:N        drop the connection once N bytes have been sent (once)
   --fault delay:MS        hold every answer back for MS milliseconds
+  --fault stray:QUERY     send five stray bytes before the answer to QUERY (e.g. stray:A02)
+  --fault overlong:QUERY  answer QUERY with a frame announcing LEN 513 (and 513 bytes of body)
+  --fault mute:QUERY      leave QUERY unanswered
 
   --help                  this text
 )";

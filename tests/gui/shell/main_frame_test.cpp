@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,27 @@ TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
   frame_->OnDisconnect();
   EXPECT_FALSE(View()->Connected());
   EXPECT_TRUE(frame_->CommandEnabled(shell::kCmdConnect));
+  EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection), "");
+}
+
+// A read that left a query unanswered connects, says which section is incomplete, and a save to
+// the PC asks first: refused, no file is written.
+TEST_F(MainFrameTest, AnIncompleteReadIsShownAndSavingItToThePcAsksFirst) {
+  StartSim({"--fault", "mute:A02"});
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection),
+            "Connect Method: USB Com Port Emulation  Settings not read: general read");
+  ASSERT_EQ(ShownTitle(), "Products");
+
+  messages_.SetAnswer(wxNO);
+  messages_.SetChosenFile(wxString::FromUTF8(work_.Path() + "/config.bin"));
+  guitest::Click(View()->ShownPage(), forms::CParamOverall::kButtonSaveToPc);
+  ASSERT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_TRUE(messages_.Messages()[0].text.StartsWith("Some settings could not be read"));
+  EXPECT_FALSE(std::filesystem::exists(work_.Path() + "/config.bin"));
+
+  frame_->OnDisconnect();
   EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection), "");
 }
 

@@ -138,4 +138,30 @@ TEST_F(ProductsPageTest, ConfigurationFilesAreSavedAndCheckedOnLoad) {
   EXPECT_TRUE(messages.Messages().empty());
 }
 
+// A session whose general read left settings unread.
+class IncompleteSession : public BlocksOnlySession {
+ public:
+  std::vector<int> IncompleteSections() const override { return {forms::kReadAll}; }
+  bool SaveConfigFile(const std::string& path, std::string*) override {
+    savedTo = path;
+    return true;
+  }
+  std::string savedTo;
+};
+
+TEST_F(ProductsPageTest, SavingSettingsThatWereNeverReadAsksFirst) {
+  guitest::MessageRecorder messages;
+  IncompleteSession session;
+  Open(&session);
+  messages.SetChosenFile("config.bin");
+  for (int answer : {wxNO, wxYES}) {
+    messages.Clear();
+    messages.SetAnswer(answer);
+    guitest::Click(page_, CParamOverall::kButtonSaveToPc);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].text.StartsWith("Some settings could not be read"));
+    EXPECT_EQ(session.savedTo, answer == wxYES ? "config.bin" : "") << answer;
+  }
+}
+
 }  // namespace

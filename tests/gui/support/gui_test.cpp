@@ -114,7 +114,7 @@ MessageRecorder::MessageRecorder() {
   forms::SetMessageBoxHandler(
       [this](const wxString& text, const wxString& caption, long, wxWindow*) {
         messages_.push_back({text, caption});
-        return wxOK;
+        return answer_;
       });
   forms::SetFileDialogHandler([this](wxWindow*, bool) { return chosenFile_; });
 }

@@ -40,10 +40,14 @@ class MessageRecorder {
   void Clear() { messages_.clear(); }
   // The file name every file dialog returns (empty: the user cancels).
   void SetChosenFile(const wxString& path) { chosenFile_ = path; }
+  // What every message box returns (wxOK unless set: a question is then answered neither yes
+  // nor no).
+  void SetAnswer(int answer) { answer_ = answer; }
 
  private:
   std::vector<Message> messages_;
   wxString chosenFile_;
+  int answer_ = wxOK;
 };
 
 // Control events as the controls send them when a person uses them.

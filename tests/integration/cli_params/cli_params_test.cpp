@@ -136,6 +136,29 @@ TEST_F(CliParams, InterfaceChangeUpdatesAnExistingSysConfOnly) {
   EXPECT_FALSE(std::filesystem::exists(without / "sysConf.txt"));
 }
 
+// A read that left a query without a usable answer is a failure: the query is named, no file is
+// kept unless --partial asks for one, and --json says the read is incomplete.
+TEST_F(CliParams, AnIncompleteReadFailsAndKeepsNoFile) {
+  ASSERT_TRUE(StartSim({"--fault", "stray:A02", "--fault", "mute:C130"}));
+  CliRun run = RunCli("read --out " + File("config"));
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_TRUE(Has(run.err, "C130 A02")) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(File("config")));
+
+  run = RunCli("--json read");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Has(run.out, "\"complete\":false,\"unanswered\":[\"C130\",\"A02\"]")) << run.out;
+
+  run = RunCli("read --out " + File("config") + " --partial");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(std::filesystem::file_size(File("config")), params::kConfigFileSize);
+
+  ASSERT_EQ(sim_.Command("fault none"), "ok");
+  run = RunCli("--json read");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Has(run.out, "\"complete\":true,\"unanswered\":[]")) << run.out;
+}
+
 TEST_F(CliParams, WriteSendsWhatTheFileChanges) {
   ASSERT_TRUE(StartSim());
   ASSERT_EQ(RunCli("set code128.max_len=50").exitCode, 0);

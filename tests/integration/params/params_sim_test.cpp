@@ -2,6 +2,7 @@
 // and a fresh read, refused saves are repeated, the interface batch moves the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -139,6 +140,41 @@ TEST_F(ParamsWithSim, RefusedSaveChangesNothingAndIsRepeated) {
   ParameterStore device;
   ReadFresh(device);
   EXPECT_EQ(device.Get(*FindParam("code128.max_len")), store.Get(*FindParam("code128.max_len")));
+}
+
+// A device that falls out of step once (bytes nobody asked for before one answer, an answer
+// announcing more than any answer may hold, a query left unanswered) costs exactly the settings of
+// those answers; every later answer is still taken for its own query.
+TEST_F(ParamsWithSim, ADamagedAnswerCostsOnlyItsOwnSettings) {
+  ASSERT_TRUE(StartSim());
+  ParameterStore clean;
+  ReadFresh(clean);
+  ASSERT_NE(clean.Get(*FindParam("code128.max_len")), 0u) << "the damage must be visible";
+
+  const std::vector<std::string> damaged = {"9", "C130", "A02", "C250"};  // in sending order
+  for (const char* fault :
+       {"fault stray:A02", "fault overlong:C130", "fault mute:9", "fault mute:C250"}) {
+    ASSERT_EQ(sim_.Command(fault), "ok") << fault;
+  }
+  auto session = Connect();
+  ASSERT_NE(session, nullptr);
+  ParameterStore store;
+  const ReadResult read = RunFullRead(*session, store, log_.get());
+  ASSERT_TRUE(read.done);
+  EXPECT_EQ(read.unanswered, damaged);
+  EXPECT_EQ(read.accepted, read.queries - static_cast<int>(damaged.size()));
+
+  const ParameterStore untouched;
+  for (const ParamDef& def : Catalogue()) {
+    if (*def.query == '\0') continue;
+    const bool lost = std::find(damaged.begin(), damaged.end(), def.query) != damaged.end();
+    const ParameterStore& expected = lost ? untouched : clean;
+    if (def.kind == Kind::Text) {
+      EXPECT_EQ(store.GetText(def), expected.GetText(def)) << def.name;
+    } else {
+      EXPECT_EQ(store.Get(def), expected.Get(def)) << def.name;
+    }
+  }
 }
 
 TEST_F(ParamsWithSim, LateAcknowledgementIsStillAccepted) {

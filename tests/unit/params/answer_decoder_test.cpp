@@ -289,5 +289,42 @@ TEST(Decoders2, ShortAnswersNeverReadPastTheFrame) {
   EXPECT_FALSE(DecodeAnswer(store, "G", lone, 600, false));
 }
 
+// An answer belongs to the query just sent only when it names it: the letter in byte 0 and,
+// for indexed queries, the index digits where the device repeats them.
+TEST(AnswerNamesQuery, LetterAndIndexMustMatchTheQuery) {
+  const struct {
+    const char* query;
+    std::string payload;
+    bool ours;
+  } cases[] = {
+      {"B", "B4", true},
+      {"B", "94", false},  // the answer "9" was owed before
+      {"0", std::string("0\0\0\0\x03", 5), true},
+      {"@", "@\x01\x00", true},
+      {"A02", "A0200300001", true},
+      {"A02", "A0800300001", false},
+      {"C080", std::string("C08\0\0\x01", 6), true},
+      {"C080", std::string("C13\0\0\x01", 6), false},
+      {"D030", "D0300000100", true},
+      {"D030", "D0200000100", false},
+      {"802",
+       "8\x01"
+       "02Q",
+       true},
+      {"802",
+       "8\x01"
+       "03Q",
+       false},
+      {"802", "8\x01", false},  // too short to carry the index
+      {"L00", "L0006400480", true},
+      {"G", "", false},
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.payload.data());
+    EXPECT_EQ(AnswerNamesQuery(c.query, bytes, static_cast<int>(c.payload.size())), c.ours)
+        << c.query << " answered by \"" << c.payload << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace params

@@ -1,10 +1,13 @@
 #include "flasher/device_exchanges.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "flasher/byte_channel.h"
 #include "flasher/kit_ugd.h"
 #include "platform/clock.h"
+#include "platform/port_holder.h"
+#include "platform/port_registry.h"
 
 namespace flasher {
 namespace {
@@ -108,6 +111,36 @@ int RequestUpgradeMode(int port, int baud) {
     channel.WaitReadable(50);
   }
   return -2;
+}
+
+int ListenForBootLoader(int port) {
+  constexpr int kBootBaud = 9600;
+  constexpr int kTries = 3;
+  constexpr int kAnswerMs = 300;
+  ByteChannel channel;
+  if (!channel.Open(port, kBootBaud)) return -1;
+  platform::SleepMs(100);
+  if (!DiscardInput(channel, kBusyLineBytes)) return -1;
+  for (int i = 0; i < kTries; ++i) {
+    channel.WriteByte(wire::kProbe);
+    uint8_t got = 0;
+    // Bytes other than '<' (an application's '!', noise) are passed over within the wait.
+    const uint64_t end = platform::MonotonicMs() + kAnswerMs;
+    while (ReadByteWithin(channel, static_cast<int>(end - std::min(end, platform::MonotonicMs())),
+                          &got)) {
+      if (got == wire::kBootReady) return 1;
+    }
+    if (channel.Lost()) return 0;
+  }
+  return 0;
+}
+
+std::string PortHolderOf(int port) {
+  if (port <= 0) return "";
+  const std::string path = platform::DevicePathForPort(port);
+  if (path.empty()) return "";
+  const auto holder = platform::FindPortHolder(path);
+  return holder ? platform::DescribePortHolder(*holder) : "";
 }
 
 }  // namespace flasher

@@ -14,5 +14,11 @@ int FindBaud(int port);
 int ReadDeviceInformation(int port, int baud, std::string* info, size_t capacity = 1024);
 // 0 ACK, -3 another byte, -2 no answer, -1 cannot open.
 int RequestUpgradeMode(int port, int baud);
+// Whether a boot loader waits on the port for an upgrade: it answers '?' with '<' (at 9600 baud
+// on a serial line, where every boot loader starts). 1 yes, 0 no, -1 cannot open.
+int ListenForBootLoader(int port);
+// The program that holds serial port `port` open, as "name (pid N)"; empty when none is seen
+// (or for the data pipe).
+std::string PortHolderOf(int port);
 
 }  // namespace flasher

@@ -1,11 +1,14 @@
 #include "flasher/flash_job.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "flasher/device_exchanges.h"
 #include "flasher/kit_ov3_ugd.h"
 #include "flasher/kit_usb_ugd.h"
+#include "flasher/messages.h"
 #include "flasher/products.h"
+#include "flasher/upgrade_record.h"
 #include "platform/clock.h"
 
 namespace flasher {
@@ -82,13 +85,40 @@ int FlashJob::RunPart(CvKitUgd& upgrade, int family, size_t index) {
   return upgrade.RunLoaderUpgrade();
 }
 
+void FlashJob::AppendToLog(const std::string& text) const {
+  std::FILE* log = std::fopen(request_.logPath.c_str(), "ab");
+  if (log == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), log);
+  std::fclose(log);
+}
+
+void FlashJob::WriteRecord(const char* protocol, size_t part) {
+  if (request_.recordPath.empty()) return;
+  UpgradeRecord record;
+  record.port = request_.port;
+  record.engine = request_.engine;
+  record.product = request_.product;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(request_.firmwarePath, ec);
+  record.firmwarePath = ec ? request_.firmwarePath : absolute.string();
+  record.protocol = protocol;
+  record.part = static_cast<int>(part);
+  record.parts = static_cast<int>(parts_.size());
+  record.partType = part < parts_.size() ? parts_[part].type.substr(0, 4) : "";
+  record.bytesSent = BytesSent();
+  SaveUpgradeRecord(request_.recordPath, record);
+}
+
 int FlashJob::Run() {
   const int family = EngineFamilyOf(request_.engine);
   const bool onPipe = request_.port == 0 || request_.bulkToSerial;
+  const char* protocol = "loader";
   if (family == kFamilyPacket) {
     upgrade_ = std::make_unique<CvKitOV3Ugd>(request_.logPath);
+    protocol = "packet";
   } else if (family == kFamilyBulk && onPipe) {
     upgrade_ = std::make_unique<CvKitOVUgdUSBV1>(request_.logPath);
+    protocol = "bulk";
   } else {
     upgrade_ = std::make_unique<CvKitUgd>(request_.logPath);
     upgrade_->SetLoaderName(family == kFamilyRomLoader ? kLoaderRomSst16 : kLoader7312Sst);
@@ -102,6 +132,7 @@ int FlashJob::Run() {
   partsWritten_ = 0;
   for (size_t i = 0; i < parts_.size(); ++i) {
     currentPart_ = static_cast<int>(i);
+    WriteRecord(protocol, i);
     result = RunPart(*upgrade_, family, i);
     lastResult_ = result;
     if (result >= 0) partsWritten_ = static_cast<int>(i) + 1;
@@ -110,6 +141,27 @@ int FlashJob::Run() {
   }
   if (stopRequested_.load() && result >= 0 && currentPart_ + 1 < static_cast<int>(parts_.size()))
     result = kUpgradeAborted;
+  if (result != kUpgradeOk) {
+    // Where it stopped, for the next attempt.
+    WriteRecord(protocol, static_cast<size_t>(currentPart_.load()));
+    lastResult_ = result;
+    return result;
+  }
+  if (request_.verifySeconds > 0) {
+    upgrade_->CloseChannel();  // the check opens the port itself
+    verifying_ = true;
+    verification_ = VerifyDevice(request_.port, request_.deviceIdentified ? request_.baud : 0,
+                                 request_.engine, request_.verifySeconds, stopRequested_);
+    verifying_ = false;
+    AppendToLog(verification_.verified
+                    ? std::string(MessageText(Msg::Verified, false)) + verification_.info + "\r\n"
+                : verification_.answered ? MessageText(Msg::NotVerifiedEngine, false) +
+                                               std::string("(") + verification_.info + ")\r\n"
+                                         : MessageText(Msg::NotVerifiedSilent, false));
+  }
+  // A device that did not come back keeps its record: it may still wait in its boot loader.
+  if (!request_.recordPath.empty() && (request_.verifySeconds <= 0 || verification_.verified))
+    ClearUpgradeRecord(request_.recordPath);
   lastResult_ = result;
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include "flasher/firmware_kit.h"
 #include "flasher/kit_ugd.h"
+#include "flasher/verify.h"
 
 // One flash of a firmware file: every part, in order, with the protocol the engine family asks
 // for. The window's worker and burnwell-cli both run it; the window only watches it.
@@ -23,6 +24,9 @@ struct FlashRequest {
   bool deviceIdentified = false;  // the device runs its application: ask for upgrade mode first
   std::string logPath = DefaultLogPath();
   std::string unpackDir = DefaultUnpackDir();
+  std::string product;     // the product chosen, for the upgrade record
+  std::string recordPath;  // the upgrade record for this port; empty: none is kept
+  int verifySeconds = 0;   // after the last part, wait this long for the application; 0: no check
 };
 
 struct FlashPart {
@@ -63,12 +67,21 @@ class FlashJob {
   int LastResult() const { return lastResult_.load(); }
   const std::string& LogPath() const { return request_.logPath; }
   int Port() const { return request_.port; }
+  const std::string& Engine() const { return request_.engine; }
+  // After a successful run with verifySeconds > 0: whether the application came back as the
+  // engine flashed. Verifying() is true while the check waits (any thread).
+  bool Verifying() const { return verifying_.load(); }
+  bool VerifyRequested() const { return request_.verifySeconds > 0; }
+  const VerifyOutcome& Verification() const { return verification_; }
 
   // Removes the unpacked part files.
   void Cleanup();
 
  private:
   int RunPart(CvKitUgd& upgrade, int family, size_t index);
+  void WriteRecord(const char* protocol, size_t part);
+  // The verification's outcome goes to the end of the transfer log.
+  void AppendToLog(const std::string& text) const;
 
   FlashRequest request_;
   KitTrailer trailer_;
@@ -80,6 +93,8 @@ class FlashJob {
   std::atomic<int> partsWritten_{0};
   std::atomic<int> lastResult_{kUpgradeBadParameter};
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> verifying_{false};
+  VerifyOutcome verification_;  // written by the worker before Run returns
 };
 
 }  // namespace flasher

@@ -30,6 +30,8 @@ class CvKitUgd {
   virtual int RunBulkUpgrade() { return kUpgradeBadAnswer; }
   virtual void SetPartType(const std::string& type) { (void)type; }
   int RunLoaderUpgrade();
+  // Lets go of the port after the last run (the channel stays open between parts).
+  void CloseChannel() { channel_.Close(); }
 
   void SetPort(int port) { port_ = port; }
   void SetWorkingBaud(int baud) { workingBaud_ = baud; }

@@ -72,6 +72,23 @@ constexpr Twin kMessages[] = {
    " B未知错误!查看记录文件(c:\\UpgradeLog.log)!\r\n----- 更新被中断 -----"},
   {Msg::ResultOther, " C-Unknown error!Check c:\\UpgradeLog.log!\r\n----- UPGRADE BREAK -----",
    " C未知错误!查看记录文件(c:\\UpgradeLog.log)!\r\n----- 更新被中断 -----"},
+  {Msg::BootLoaderWaiting,
+   "The device is waiting in its boot loader: an earlier upgrade did not finish.\r\n",
+   "设备正在引导程序中等待:上一次更新没有完成.\r\n"},
+  {Msg::ContinueUpgrade, "@ FLASH continues the interrupted upgrade: every part is sent again.\r\n",
+   "@ <<开始更新>>将继续被中断的更新:所有部分重新发送.\r\n"},
+  {Msg::ChooseProductForBootLoader,
+   "@ Choose the product: a boot loader does not say which engine it is.\r\n",
+   "@ 请选择产品:引导程序不报告引擎型号.\r\n"},
+  {Msg::Verifying, "\r\nVerifying.", "\r\n校验中."},
+  {Msg::Verified, "Verified: ", "校验成功: "},
+  {Msg::NotVerifiedSilent,
+   "\r\nThe upgrade is not verified: the device did not come back with its application.\r\n",
+   "\r\n更新未经校验:设备没有回到应用程序.\r\n"},
+  {Msg::NotVerifiedEngine,
+   "\r\nThe upgrade is not verified: the device answers as another engine.\r\n",
+   "\r\n更新未经校验:设备报告的是另一个引擎.\r\n"},
+  {Msg::PortHeld, "The port is held by another program: ", "端口被另一个程序占用: "},
 };
 // clang-format on
 

@@ -40,6 +40,15 @@ enum class Msg {
   ResultBadParameter,
   ResultBadAnswer,
   ResultOther,
+  // A device left in its boot loader, continuing its upgrade and checking the result.
+  BootLoaderWaiting,
+  ContinueUpgrade,
+  ChooseProductForBootLoader,
+  Verifying,
+  Verified,
+  NotVerifiedSilent,
+  NotVerifiedEngine,
+  PortHeld,
 };
 
 // The English or Chinese text. Texts that name the transfer log carry the Windows path

@@ -1,5 +1,6 @@
 #include "flasher/upgrade_settings.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -26,6 +27,9 @@ bool FolderWritable(const fs::path& dir) {
 }  // namespace
 
 std::string DefaultSettingsPath() {
+  // A folder chosen by the caller (tests, several installations side by side) comes first.
+  if (const char* dir = std::getenv("BURNWELL_SETTINGS_DIR"); dir != nullptr && *dir != '\0')
+    return (fs::path(dir) / kSettingsFileName).string();
   const fs::path exeDir = platform::ExecutableDir();
   if (fs::exists(exeDir / kSettingsFileName) || FolderWritable(exeDir))
     return (exeDir / kSettingsFileName).string();

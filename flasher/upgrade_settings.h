@@ -25,7 +25,8 @@ constexpr const char* kSettingsSection = "LAST_DEVICE";
 constexpr size_t kHardwareNameMax = 100;
 constexpr size_t kFirmwareFileMax = 1024;
 
-// Beside the executable when that folder is writable, else the user's configuration folder.
+// In $BURNWELL_SETTINGS_DIR when set; else beside the executable when that folder is writable,
+// else the user's configuration folder.
 std::string DefaultSettingsPath();
 
 // 100 no file, 120 loaded, 130 COMPORT missing or outside 0..256 (nothing else read then).

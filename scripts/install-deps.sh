@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev gettext
+  libwxgtk3.2-dev gettext nlohmann-json3-dev
   libzxing-dev libpng-dev
   xvfb xauth x11-utils imagemagick
   stress-ng

@@ -3,18 +3,29 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "flasher/byte_channel.h"
 #include "flasher/cli/cli_options.h"
+#include "flasher/cli/flash_report.h"
 #include "flasher/device_exchanges.h"
+#include "flasher/device_probe.h"
 #include "flasher/firmware_kit.h"
 #include "flasher/flash_job.h"
 #include "flasher/messages.h"
 #include "flasher/products.h"
+#include "flasher/transfer_rate.h"
+#include "flasher/upgrade_record.h"
+#include "flasher/upgrade_settings.h"
+#include "flasher/verify.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/port_registry.h"
 #include "platform/terminal.h"
 #include "xpipe/xpipe_op.h"
 
@@ -36,10 +47,6 @@ std::string Lines(std::string text) {
     if (c == '\r') c = '\n';
   }
   return text;
-}
-
-std::string PortName(int port) {
-  return port == 0 ? "USB" : "COM" + std::to_string(port);
 }
 
 const char* FamilyName(int family) {
@@ -66,23 +73,17 @@ bool EngineOfProduct(const std::string& product, std::string* engine) {
   return false;
 }
 
-struct DeviceFound {
-  bool answered = false;
-  int baud = 115200;
-  bool bridge = false;
-  std::string info;
-  std::string engine;
-};
+// The port cannot be opened: name the program that holds it, when one is seen.
+bool ReportHeldPort(int port, FlashReport& report) {
+  const std::string holder = PortHolderOf(port);
+  if (holder.empty()) return false;
+  report.Error(MessageText(Msg::PortHeld, false) + holder);
+  return true;
+}
 
-DeviceFound FindDevice(int port) {
-  DeviceFound d;
-  const int baud = FindBaud(port);
-  if (baud < 0) return d;
-  d.answered = true;
-  d.bridge = baud == 0;
-  d.baud = baud == 0 ? 115200 : baud;
-  if (ReadDeviceInformation(port, d.baud, &d.info) > 0) EngineNameFromText(d.info, &d.engine);
-  return d;
+bool PortOpens(int port) {
+  ByteChannel channel;
+  return channel.Open(port, 9600);
 }
 
 // A data pipe refused for safety ends the command with its reason; true then.
@@ -94,21 +95,66 @@ bool PipeRefused(int port) {
   return true;
 }
 
-int RunProbe(const CliOptions& o) {
-  const DeviceFound d = FindDevice(o.port);
-  if (PipeRefused(o.port)) return kExitNoDevice;
-  if (!d.answered) {
-    std::fprintf(stderr, "burnwell-cli: no device answered on %s\n", PortName(o.port).c_str());
+int ProbePort(const CliOptions& o, int port, bool prefixed) {
+  FlashReport report(port, o.json, prefixed);
+  if (port > 0 && !PortOpens(port) && ReportHeldPort(port, report)) return kExitNoDevice;
+  const ProbeOutcome d = ProbeDevice(port, "");
+  if (PipeRefused(port)) return kExitNoDevice;
+  report.Probe(d);
+  if (d.bootLoader) {
+    report.Say("Port: " + PortName(port));
+    report.Say(Lines(MessageText(Msg::BootLoaderWaiting, false)));
+    UpgradeRecord record;
+    if (LoadUpgradeRecord(UpgradeRecordPath(DefaultSettingsPath(), port), &record)) {
+      report.Say("Interrupted upgrade: engine " + record.engine + ", " + record.protocol +
+                 " upgrade of " + record.firmwarePath + ", part " +
+                 std::to_string(record.part + 1) + "/" + std::to_string(record.parts) + ", " +
+                 std::to_string(record.bytesSent) + " bytes sent");
+    }
+    return kExitOk;
+  }
+  if (d.baud == 0) {
+    report.Error("no device answered on " + PortName(port));
     return kExitNoDevice;
   }
-  std::printf("Port: %s\n", PortName(o.port).c_str());
-  if (o.port != 0)
-    std::printf("Baud: %d%s\n", d.baud, d.bridge ? " (USB bridge: answers at any rate)" : "");
-  std::printf("Device information: %s\n", Lines(d.info).c_str());
-  if (!d.engine.empty()) {
-    std::printf("Engine: %s (%s)\n", d.engine.c_str(), FamilyName(EngineFamilyOf(d.engine)));
-  }
+  report.Say("Port: " + PortName(port));
+  if (port != 0)
+    report.Say("Baud: " + std::to_string(d.baud) +
+               (d.usbBridge ? " (USB bridge: answers at any rate)" : ""));
+  report.Say("Device information: " + Lines(d.info));
+  if (!d.engine.empty())
+    report.Say("Engine: " + d.engine + " (" + FamilyName(EngineFamilyOf(d.engine)) + ")");
   return kExitOk;
+}
+
+// Every serial port where a device (its application or a boot loader) answers.
+std::vector<int> AnsweringPorts() {
+  const std::vector<platform::PortEntry> entries = platform::ListSerialPorts();
+  std::vector<int> found(entries.size(), 0);
+  std::vector<std::thread> probes;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    probes.emplace_back([&, i] {
+      const ProbeOutcome d = ProbeDevice(entries[i].number, "");
+      if (d.baud > 0 || d.bootLoader) found[i] = entries[i].number;
+    });
+  }
+  for (auto& t : probes) t.join();
+  std::vector<int> ports;
+  for (int p : found) {
+    if (p > 0) ports.push_back(p);
+  }
+  return ports;
+}
+
+int RunProbe(const CliOptions& o) {
+  const std::vector<int> ports = o.allPorts ? AnsweringPorts() : o.ports;
+  if (ports.empty()) {
+    std::fprintf(stderr, "burnwell-cli: no device answered on any port\n");
+    return kExitNoDevice;
+  }
+  int worst = kExitOk;
+  for (int port : ports) worst = std::max(worst, ProbePort(o, port, ports.size() > 1));
+  return worst;
 }
 
 int RunInfo(const CliOptions& o, const std::string& engine) {
@@ -205,131 +251,259 @@ class ProgressView {
   std::string_view lastWhat_;
 };
 
-int RunFlash(const CliOptions& o, std::string engine) {
+// A file that cannot be flashed is refused before any device is touched: kExitOk when it may be.
+int CheckFirmwareFile(const CliOptions& o, bool chinese) {
+  KitTrailer trailer;
+  const std::string checkDir = DefaultUnpackDir();
+  const int parsed = ParseKit(o.file, &trailer, checkDir);
+  RemoveUnpackedFiles(checkDir, trailer);
+  const bool unpackFailed = parsed == kKitNotAKit && trailer.HasMagic();
+  if (parsed == kKitUnreadable || parsed == kKitCrcMismatch || unpackFailed ||
+      (parsed == kKitNotAKit && trailer.EntrySize(0) == 0)) {
+    const std::string why = parsed == kKitCrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
+                            : unpackFailed            ? MessageText(Msg::KitUnpackFailed, chinese)
+                                                      : "cannot read " + o.file + "\n";
+    std::fprintf(stderr, "burnwell-cli: %s", Lines(why).c_str());
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+// How one port's flash ended, for the summary of a flash of several devices.
+struct PortRun {
+  int port = 0;
+  int exitCode = kExitUsage;
+  int result = kUpgradeBadParameter;
+  std::string engine;
+  std::string outcome;  // one line
+};
+
+const char* StateText(int state) {
+  return state == kStateConnecting   ? "waiting for the device"
+         : state == kStateSending    ? "sending"
+         : state == kStateDeviceBusy ? "device programming"
+                                     : "finished";
+}
+
+std::string VerifyText(const VerifyOutcome& v, bool chinese) {
+  if (v.verified) return MessageText(Msg::Verified, chinese) + Lines(v.info);
+  std::string text =
+      Lines(MessageText(v.answered ? Msg::NotVerifiedEngine : Msg::NotVerifiedSilent, chinese));
+  while (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (v.answered) text += " (" + Lines(v.info) + ")";
+  return text;
+}
+
+// Probes one port, picks the engine (the device's, the options', or the interrupted upgrade's
+// record), flashes every part and verifies. Runs on its own thread when several ports flash.
+PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::string& logPath,
+                  const std::string& unpackDir, bool prefixed) {
   const bool chinese = UserLanguageIsChinese();
+  PortRun run;
+  run.port = port;
+  FlashReport report(port, o.json, prefixed);
+  auto finish = [&](int exitCode, int result, const std::string& text) {
+    run.exitCode = exitCode;
+    run.result = result;
+    run.outcome = text;
+    report.Result(exitCode, result, text);
+    return run;
+  };
+
+  if (port > 0 && !PortOpens(port) && ReportHeldPort(port, report))
+    return finish(kExitNoDevice, kUpgradeOpenFailed, "the port is held by another program");
+
   FlashRequest request;
-  request.port = o.port;
+  request.port = port;
   request.workingBaud = o.baud;
   request.bulkToSerial = o.bulkToSerial;
   request.kernel = o.kernel;
   request.firmwarePath = o.file;
-
-  // A file that cannot be flashed is refused before the device is touched.
-  {
-    KitTrailer trailer;
-    const std::string checkDir = DefaultUnpackDir();
-    const int parsed = ParseKit(o.file, &trailer, checkDir);
-    RemoveUnpackedFiles(checkDir, trailer);
-    const bool unpackFailed = parsed == kKitNotAKit && trailer.HasMagic();
-    if (parsed == kKitUnreadable || parsed == kKitCrcMismatch || unpackFailed ||
-        (parsed == kKitNotAKit && trailer.EntrySize(0) == 0)) {
-      const std::string why = parsed == kKitCrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
-                              : unpackFailed            ? MessageText(Msg::KitUnpackFailed, chinese)
-                                                        : "cannot read " + o.file + "\n";
-      std::fprintf(stderr, "burnwell-cli: %s", Lines(why).c_str());
-      return kExitUsage;
-    }
-  }
+  request.logPath = logPath;
+  request.unpackDir = unpackDir;
+  request.product = o.product;
+  request.recordPath = UpgradeRecordPath(DefaultSettingsPath(), port);
+  request.verifySeconds = o.verify ? o.verifyWaitSeconds : 0;
 
   // Like the window: find the device first; one that runs its application is asked to enter
-  // its boot loader before a loader or packet upgrade.
-  const DeviceFound device = FindDevice(o.port);
-  if (PipeRefused(o.port)) return kExitNoDevice;
-  request.baud = device.baud;
-  request.deviceIdentified = device.answered && device.info.size() > 5;
+  // its boot loader before a loader or packet upgrade. One already waiting in its boot loader
+  // goes straight to the boot loader's steps.
+  const ProbeOutcome device = ProbeDevice(port, engine);
+  if (PipeRefused(port)) return finish(kExitNoDevice, kUpgradeOpenFailed, "data pipe refused");
+  report.Probe(device);
+  request.baud = device.baud > 0 ? device.baud : 115200;
+  request.deviceIdentified = device.identified;
   if (engine.empty()) engine = device.engine;
+  if (device.bootLoader) {
+    report.Say(Lines(MessageText(Msg::BootLoaderWaiting, chinese)));
+    UpgradeRecord record;
+    if (LoadUpgradeRecord(request.recordPath, &record) && engine.empty()) {
+      engine = record.engine;
+      if (request.product.empty()) request.product = record.product;
+    }
+    if (engine.empty()) {
+      report.Error(
+          "a boot loader does not say which engine it is and no interrupted upgrade is recorded "
+          "for " +
+          PortName(port) + "; choose the product with --product (or --engine)");
+      return finish(kExitUsage, kUpgradeBadParameter, "no engine");
+    }
+    report.Say("Continuing the upgrade for engine " + engine + ": every part is sent again.");
+  }
   if (engine.empty()) {
-    std::fprintf(stderr,
-                 "burnwell-cli: the device did not say which engine it is; give --engine or "
-                 "--product\n");
-    return device.answered ? kExitUsage : kExitNoDevice;
+    report.Error("the device did not say which engine it is; give --engine or --product");
+    return finish(device.baud > 0 ? kExitUsage : kExitNoDevice, kUpgradeBadParameter, "no engine");
   }
   request.engine = engine;
+  run.engine = engine;
 
   FlashJob job;
-  switch (job.Prepare(request)) {
-    case FirmwareCheck::Unreadable:
-      std::fprintf(stderr, "burnwell-cli: cannot read %s\n", o.file.c_str());
-      return kExitUsage;
-    case FirmwareCheck::CrcMismatch:
-      job.Cleanup();
-      std::fprintf(stderr, "burnwell-cli: %s",
-                   Lines(MessageText(Msg::KitCrcMismatch, chinese)).c_str());
-      return kExitUsage;
-    case FirmwareCheck::UnpackFailed:
-      job.Cleanup();
-      std::fprintf(stderr, "burnwell-cli: %s",
-                   Lines(MessageText(Msg::KitUnpackFailed, chinese)).c_str());
-      return kExitUsage;
-    case FirmwareCheck::EngineMismatch:
-      job.Cleanup();
-      std::fprintf(
-          stderr, "burnwell-cli: %s",
-          Lines(
-              MessageText(job.IsKit() ? Msg::KitEngineMismatch : Msg::ImageEngineMismatch, chinese))
-              .c_str());
-      return kExitUsage;
-    case FirmwareCheck::Warning:
-      std::printf("warning: %s", Lines(MessageText(Msg::ImageEngineMismatch, chinese)).c_str());
-      break;
-    case FirmwareCheck::Ok:
-      break;
+  const FirmwareCheck check = job.Prepare(request);
+  if (check != FirmwareCheck::Ok && check != FirmwareCheck::Warning) {
+    job.Cleanup();
+    const std::string why =
+        check == FirmwareCheck::Unreadable    ? "cannot read " + o.file + "\n"
+        : check == FirmwareCheck::CrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
+        : check == FirmwareCheck::UnpackFailed
+            ? MessageText(Msg::KitUnpackFailed, chinese)
+            : MessageText(job.IsKit() ? Msg::KitEngineMismatch : Msg::ImageEngineMismatch, chinese);
+    report.Error(Lines(why));
+    return finish(kExitUsage, kUpgradeBadParameter, Lines(why));
   }
-  std::printf("Flashing %s (%zu part%s) to %s, engine %s (%s)\n", o.file.c_str(),
-              job.Parts().size(), job.Parts().size() == 1 ? "" : "s", PortName(o.port).c_str(),
-              engine.c_str(), FamilyName(EngineFamilyOf(engine)));
+  if (check == FirmwareCheck::Warning)
+    report.Say("warning: " + Lines(MessageText(Msg::ImageEngineMismatch, chinese)));
+  const size_t parts = job.Parts().size();
+  report.Say("Flashing " + o.file + " (" + std::to_string(parts) + " part" +
+             (parts == 1 ? "" : "s") + ") to " + PortName(port) + ", engine " + engine + " (" +
+             FamilyName(EngineFamilyOf(engine)) + ")");
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
   std::atomic<bool> finished{false};
   int result = kUpgradeBadParameter;
   std::thread worker([&] {
     result = job.Run();
     finished = true;
   });
-  ProgressView view(job);
+  std::optional<ProgressView> view;
+  if (!o.json && !prefixed) view.emplace(job);
+  TransferRate rate;
   bool noDevice = false;
+  bool verifyShown = false;
   // The device is silent while nothing moves: no state change and no byte acknowledged. The
   // bulk protocol waits for its acknowledgements without a time-out; a script must not hang.
   uint64_t quietSince = platform::MonotonicMs();
   int lastState = -1, lastBytes = -1, lastPart = -1;
   while (!finished.load()) {
     platform::SleepMs(kPollMs);
-    view.Update();
+    if (view) view->Update();
+    const uint64_t now = platform::MonotonicMs();
     const int state = job.State(), bytes = job.BytesSent(), part = job.CurrentPart();
+    const int length = job.DataLength();
+    if (part != lastPart) {
+      if (lastPart >= 0) report.PartEnd(lastPart, kUpgradeNextPart);
+      report.PartStart(part, static_cast<int>(parts), job.Parts()[static_cast<size_t>(part)].type);
+    }
+    rate.Update(part, bytes, length, now);
+    if (state == kStateSending || state == kStateDeviceBusy) {
+      const int percent = state == kStateDeviceBusy ? 100
+                          : length > 0
+                              ? static_cast<int>(static_cast<int64_t>(bytes) * 100 / length)
+                              : 0;
+      report.Progress(part, percent, bytes, length, rate.BytesPerSecond(), rate.SecondsLeft(),
+                      StateText(state), now);
+    }
+    const bool verifying = job.Verifying();
+    if (verifying && !verifyShown) {
+      verifyShown = true;
+      report.Say(std::string(view && platform::IsTerminal(stdout) ? "\n" : "") +
+                 "Verifying: waiting up to " + std::to_string(o.verifyWaitSeconds) +
+                 " s for the device's application");
+    }
     const bool moving = state != lastState || bytes != lastBytes || part != lastPart;
-    if (moving || state == kStateDeviceBusy) quietSince = platform::MonotonicMs();
+    if (moving || state == kStateDeviceBusy || verifying) quietSince = now;
     lastState = state;
     lastBytes = bytes;
     lastPart = part;
     if (g_interrupted) job.Stop();
     if (o.waitSeconds > 0 && !noDevice && state != kStateDeviceBusy &&
-        platform::MonotonicMs() - quietSince > static_cast<uint64_t>(o.waitSeconds) * 1000) {
+        now - quietSince > static_cast<uint64_t>(o.waitSeconds) * 1000) {
       noDevice = true;
       job.Stop();
     }
   }
   worker.join();
-  view.Done();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  if (view) view->Done();
+  if (lastPart < 0) report.PartStart(0, static_cast<int>(parts), job.Parts().front().type);
+  report.PartEnd(std::max(lastPart, 0), result);
   job.Cleanup();
 
   if (noDevice && result == kUpgradeAborted) {
-    std::fprintf(stderr, "burnwell-cli: no device answered on %s for %d s\n",
-                 PortName(o.port).c_str(), o.waitSeconds);
-    std::fprintf(stderr, "transfer log: %s\n", job.LogPath().c_str());
-    return kExitNoDevice;
+    report.Error("no device answered on " + PortName(port) + " for " +
+                 std::to_string(o.waitSeconds) + " s");
+    report.Error("transfer log: " + job.LogPath());
+    return finish(kExitNoDevice, result, "no device answered");
   }
   const std::string message =
-      Lines(MessageWithLog(ResultMessage(result, o.port), chinese, job.LogPath()));
-  if (result == kUpgradeOk) {
-    std::printf("%s\n", message.c_str());
-    return kExitOk;
+      Lines(MessageWithLog(ResultMessage(result, port), chinese, job.LogPath()));
+  if (result != kUpgradeOk) {
+    report.Error(message + "\nresult " + std::to_string(result) +
+                 "\ntransfer log: " + job.LogPath());
+    return finish(kExitUpgradeFailed, result, "upgrade failed, result " + std::to_string(result));
   }
-  std::fprintf(stderr, "%s\nresult %d\ntransfer log: %s\n", message.c_str(), result,
-               job.LogPath().c_str());
-  return kExitUpgradeFailed;
+  report.Say(message);
+  if (!job.VerifyRequested()) return finish(kExitOk, result, "flashed, not checked (--no-verify)");
+  const VerifyOutcome& v = job.Verification();
+  const std::string verifyText = VerifyText(v, chinese);
+  report.Verify(v, verifyText);
+  return finish(v.verified ? kExitOk : kExitUpgradeFailed, result, verifyText);
+}
+
+// Each device of a parallel flash writes its own transfer log beside the usual one.
+std::string PortLogPath(int port) {
+  const std::filesystem::path usual = DefaultLogPath();
+  return (usual.parent_path() / ("UpgradeLog-" + PortName(port) + ".log")).string();
+}
+
+void PrintSummary(const std::vector<PortRun>& runs) {
+  std::printf("\n%-6s %-13s %-7s %s\n", "Port", "Engine", "Exit", "Outcome");
+  for (const PortRun& r : runs) {
+    std::printf("%-6s %-13s %-7d %s\n", PortName(r.port).c_str(),
+                r.engine.empty() ? "-" : r.engine.c_str(), r.exitCode, r.outcome.c_str());
+  }
+  std::fflush(stdout);
+}
+
+int RunFlash(const CliOptions& o, const std::string& engine) {
+  const int fileCheck = CheckFirmwareFile(o, UserLanguageIsChinese());
+  if (fileCheck != kExitOk) return fileCheck;
+  const std::vector<int> ports = o.allPorts ? AnsweringPorts() : o.ports;
+  if (ports.empty()) {
+    std::fprintf(stderr, "burnwell-cli: no device answered on any port\n");
+    return kExitNoDevice;
+  }
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  std::vector<PortRun> runs(ports.size());
+  if (ports.size() == 1 && !o.allPorts) {
+    runs[0] = FlashPort(o, ports[0], engine, DefaultLogPath(), DefaultUnpackDir(), false);
+  } else {
+    // Every device has its own channel, log and unpacked parts; one that fails stops no other.
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < ports.size(); ++i) {
+      workers.emplace_back([&, i] {
+        const std::string unpackDir = DefaultUnpackDir() + "-" + PortName(ports[i]);
+        runs[i] = FlashPort(o, ports[i], engine, PortLogPath(ports[i]), unpackDir, true);
+      });
+    }
+    for (auto& w : workers) w.join();
+    if (!o.json) PrintSummary(runs);
+  }
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  int worst = kExitOk;
+  for (const PortRun& r : runs) worst = std::max(worst, r.exitCode);
+  return worst;
 }
 
 int Main(int argc, char** argv) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace flasher::cli {
 
 struct CliOptions {
-  int port = -1;  // -1: not given; 0 the data pipe
+  int port = -1;           // -1: not given; 0 the data pipe; the first of ports
+  std::vector<int> ports;  // --port 3,4,5: several devices at once
+  bool allPorts = false;   // --port all: every serial port where a device answers
   int baud = 115200;
   bool baudGiven = false;
   std::string product;
@@ -13,7 +16,10 @@ struct CliOptions {
   bool kernel = false;
   bool bulkToSerial = false;
   int waitSeconds = 30;  // how long to wait for a device that does not answer
-  std::string command;   // flash, info, probe
+  bool verify = true;    // after flashing, wait for the application and check its engine
+  int verifyWaitSeconds = 60;
+  bool json = false;    // one JSON object per event
+  std::string command;  // flash, info, probe
   std::string file;
   bool help = false;
 };

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "flasher/device_probe.h"
 #include "flasher/firmware_kit.h"
 #include "flasher/flash_job.h"
-#include "flasher/gui/device_probe.h"
 #include "flasher/gui/guidance.h"
 #include "flasher/gui/progress_display.h"
 #include "flasher/upgrade_settings.h"

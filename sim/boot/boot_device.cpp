@@ -36,6 +36,11 @@ void BootDevice::EnterBootLoader() {
 void BootDevice::OnBytes(const uint8_t* data, size_t count, const LineState& line, ByteSink& out) {
   if (boot_) {
     boot_->OnBytes(data, count, line, out);
+    AfterBootStep();
+    return;
+  }
+  if (appDamaged_) {
+    OnDamagedBytes(data, count, line, out);
     return;
   }
   OnApplicationBytes(data, count, line, out);
@@ -44,9 +49,62 @@ void BootDevice::OnBytes(const uint8_t* data, size_t count, const LineState& lin
 void BootDevice::OnTick(uint64_t nowMs, const LineState& line, ByteSink& out) {
   if (boot_) {
     boot_->OnTick(nowMs, out);
-    if (boot_->ExitToApplication()) boot_.reset();
+    AfterBootStep();
   }
-  app_->OnTick(nowMs, line, out);
+  if (!appDamaged_) app_->OnTick(nowMs, line, out);
+}
+
+void BootDevice::AfterBootStep() {
+  if (boot_->PowerWasCut()) {
+    bulkWasRunning_ = dynamic_cast<BulkBoot*>(boot_.get()) != nullptr;
+    boot_.reset();
+    pendingFrame_.clear();
+    appDamaged_ = true;
+    return;
+  }
+  if (boot_->TakeCompletedPart()) appDamaged_ = Options().bootStays;
+  if (boot_->ExitToApplication()) {
+    bulkWasRunning_ = dynamic_cast<BulkBoot*>(boot_.get()) != nullptr;
+    boot_.reset();
+  }
+}
+
+void BootDevice::OnDamagedBytes(const uint8_t* data, size_t count, const LineState& line,
+                                ByteSink& out) {
+  constexpr uint64_t kProbeInFlightMs = 50;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t byte = data[i];
+    if (pendingFrame_.empty() && byte == '?') {
+      if (!bulkWasRunning_) {
+        // The interrupted boot loader takes over the line, this probe included.
+        EnterBootLoader();
+        boot_->OnBytes(data + i, count - i, line, out);
+        AfterBootStep();
+        return;
+      }
+      // A bulk boot loader waits for its request; it answers a probe with its readiness.
+      if (NowMs() - lastReadyMs_ > kProbeInFlightMs) {
+        lastReadyMs_ = NowMs();
+        out.Send("<");
+      }
+      continue;
+    }
+    if (pendingFrame_.empty() && byte != kFrameStart) continue;
+    pendingFrame_.push_back(byte);
+    if (pendingFrame_.size() < 4) continue;
+    const size_t length = static_cast<size_t>(pendingFrame_[2]) * 256 + pendingFrame_[3];
+    if (length > kMaxRequest || pendingFrame_.size() == length + 5) {
+      const std::string payload =
+          pendingFrame_.size() > 5 ? std::string(pendingFrame_.begin() + 4, pendingFrame_.end() - 1)
+                                   : std::string();
+      pendingFrame_.clear();
+      if (payload == "~UpgradeV1.0~") {
+        boot_ = std::make_unique<BulkBoot>(out);
+        if (i + 1 < count) boot_->OnBytes(data + i + 1, count - i - 1, line, out);
+        return;
+      }
+    }
+  }
 }
 
 void BootDevice::OnApplicationBytes(const uint8_t* data, size_t count, const LineState& line,

@@ -26,11 +26,21 @@ class BootDevice : public ByteHandler {
   // A whole request frame (0x7E ...) in application mode; false when it is the application's.
   bool OnRequestFrame(const std::vector<uint8_t>& frame, ByteSink& out);
   void EnterBootLoader();
+  // After a step of the boot machine: a cut power or a finished loader changes the mode.
+  void AfterBootStep();
+  // Bytes while the application is damaged and no boot loader exchange runs: only the boot
+  // loader's readiness answer and the bulk request are heard.
+  void OnDamagedBytes(const uint8_t* data, size_t count, const LineState& line, ByteSink& out);
 
   const EngineProfile& engine_;
   std::unique_ptr<ByteHandler> app_;
   std::unique_ptr<BootMachine> boot_;
   std::vector<uint8_t> pendingFrame_;
+  // The application is incomplete (a power cut during an upgrade) or never comes back
+  // (--boot-stays): the device stays in its boot loader.
+  bool appDamaged_ = false;
+  bool bulkWasRunning_ = false;  // the interrupted upgrade was a bulk one
+  uint64_t lastReadyMs_ = 0;
 };
 
 }  // namespace sim::boot

@@ -59,6 +59,17 @@ void BootMachine::AnswerProbe(ByteSink& out) {
   out.Send("<");
 }
 
+bool BootMachine::CutPowerAt(size_t received, size_t total, ByteSink& out) {
+  BootOptions& o = Options();
+  if (o.powerCutAt < 0 || o.powerCutDone || total == 0) return false;
+  if (received * 100 < total * static_cast<size_t>(o.powerCutAt)) return false;
+  o.powerCutDone = true;
+  powerCut_ = true;
+  timed_.clear();
+  out.HangUp();
+  return true;
+}
+
 BootMachine::FrameVerdict BootMachine::VerdictForFrame(int index) {
   const BootOptions& o = Options();
   switch (o.fault) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/boot/boot_options.h"
@@ -19,6 +20,10 @@ class BootMachine {
   void OnTick(uint64_t nowMs, ByteSink& out);
   // The loader has finished or was told to leave: the application runs again.
   bool ExitToApplication() const { return exitToApp_; }
+  // The power failed in the middle of a transfer: the device restarts into its boot loader.
+  bool PowerWasCut() const { return powerCut_; }
+  // A part was completely received and programmed (read once: the flag clears).
+  bool TakeCompletedPart() { return std::exchange(completedPart_, false); }
 
  protected:
   using Action = std::function<void(ByteSink&)>;
@@ -35,6 +40,10 @@ class BootMachine {
   FrameVerdict VerdictForFrame(int index);
 
   void LeaveToApplication() { exitToApp_ = true; }
+  void CompletedPart() { completedPart_ = true; }
+  // With --power-cut-at: true (once per simulator run) when received of total bytes have
+  // reached the cut; the line is then dropped and the machine must fall silent.
+  bool CutPowerAt(size_t received, size_t total, ByteSink& out);
 
   // Answers a probe with '<'. A probe that comes soon after the last '<' was already on its way
   // and is not answered again; a later one is a new probe (the host looked for the device again).
@@ -51,6 +60,8 @@ class BootMachine {
   int rejectsDone_ = 0;
   uint64_t lastProbeAnswerMs_ = 0;
   bool exitToApp_ = false;
+  bool powerCut_ = false;
+  bool completedPart_ = false;
 };
 
 // Writes a received loader or part to <out>/<kind>-<n>.bin (n counts from 1 per kind), through a

@@ -52,7 +52,7 @@ bool ParseFault(const std::string& value, std::string* error) {
 
 bool OptionTakesValue(const std::string& name) {
   return name == "--engine" || name == "--boot-fault" || name == "--boot-out" ||
-         name == "--boot-type" || name == "--boot-start";
+         name == "--boot-type" || name == "--boot-start" || name == "--power-cut-at";
 }
 
 bool ParseOption(const std::string& name, const std::string& value, std::string* error) {
@@ -88,6 +88,18 @@ bool ParseOption(const std::string& name, const std::string& value, std::string*
     o.startInBoot = value == "boot";
     return true;
   }
+  if (name == "--power-cut-at") {
+    char* end = nullptr;
+    const long percent = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || percent < 0 || percent > 99)
+      *error = "--power-cut-at: a percentage from 0 to 99";
+    o.powerCutAt = static_cast<int>(percent);
+    return true;
+  }
+  if (name == "--boot-stays") {
+    o.bootStays = true;
+    return true;
+  }
   if (name == "--boot-pace") {
     o.pace = true;
     return true;
@@ -108,6 +120,10 @@ std::string OptionsHelp() {
          "  --boot-start app|boot  start in the application (default) or in the boot loader\n"
          "  --boot-pace          answer frames only after their bytes took their time at the\n"
          "                       host's baud rate (for benchmarks, with --pace)\n"
+         "  --power-cut-at P     the power fails once P % into a part's transfer: the line drops,\n"
+         "                       the device restarts into its boot loader and stays there until\n"
+         "                       a part is completely received\n"
+         "  --boot-stays         the application never comes back after an upgrade\n"
          "  --boot-fault F       reject:N (first frame rejected N times), unexpected, silent,\n"
          "                       hangup (at the first frame), refuse (a parameter or stage),\n"
          "                       bang-first ('!' before '<'), stay-app (never enters the loader)\n";

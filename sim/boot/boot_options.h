@@ -23,7 +23,10 @@ struct BootOptions {
   int faultCount = 0;
   std::string outDir;  // received loaders and parts are written here
   bool startInBoot = false;
-  bool pace = false;  // received bytes take their time on the line before they are answered
+  bool pace = false;    // received bytes take their time on the line before they are answered
+  int powerCutAt = -1;  // percent of a part's transfer at which the power fails (once)
+  bool powerCutDone = false;
+  bool bootStays = false;  // after an upgrade the device restarts into its boot loader for good
 };
 
 BootOptions& Options();

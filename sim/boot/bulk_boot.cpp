@@ -116,6 +116,10 @@ void BulkBoot::OnFrame(ByteSink& out) {
   }
   image_.insert(image_.end(), data.begin(), data.end());
   ++frameIndex_;
+  if (CutPowerAt(image_.size(), dataLength_, out)) {
+    step_ = Step::kDead;
+    return;
+  }
   Reply(out, kAck);
   if (image_.size() < dataLength_) return;
   WriteReceived(
@@ -126,6 +130,7 @@ void BulkBoot::OnFrame(ByteSink& out) {
   After(2 * kConfigureStepMs, [](ByteSink& o) { o.Send("$"); });
   After(3 * kConfigureStepMs, [this](ByteSink& o) {
     o.Send(std::string(1, static_cast<char>(kAck)));
+    CompletedPart();
     LeaveToApplication();
   });
 }

@@ -10,6 +10,9 @@ constexpr int kBigFrame = 254;
 constexpr int kEraseTicks = 3;
 constexpr int kEraseStepMs = 150;
 constexpr int kProgramMs = 300;
+// After programming the device restarts: its boot loader listens this long for a probe (the
+// host's next part) before the application starts.
+constexpr int kRestartWindowMs = 3000;
 
 }  // namespace
 
@@ -22,6 +25,7 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
   switch (step_) {
     case Step::kWaitProbe:
       if (byte != '?') return;
+      ++probesSeen_;
       if (Options().fault == BootFault::kBangFirst && !bangSent_) {
         bangSent_ = true;
         out.Send("!");
@@ -117,6 +121,11 @@ void LoaderBoot::OnFrame(ByteSink& out) {
   }
   image_.insert(image_.end(), frame_.begin() + 1, frame_.end() - 1);
   frame_.clear();
+  if (CutPowerAt(image_.size(), static_cast<size_t>(frames_) * static_cast<size_t>(frameSize_),
+                 out)) {
+    step_ = Step::kDead;
+    return;
+  }
   Reply(out, '*');
   if (++frameIndex_ == frames_) {
     WriteReceived(
@@ -135,7 +144,12 @@ void LoaderBoot::StartProgramming() {
   // The device stays in its boot loader, ready for the next part.
   After((kEraseTicks + 1) * kEraseStepMs + kProgramMs, [this](ByteSink& o) {
     o.Send("@");
+    CompletedPart();
     step_ = Step::kWaitProbe;
+    const int probes = probesSeen_;
+    After(kRestartWindowMs, [this, probes](ByteSink&) {
+      if (step_ == Step::kWaitProbe && probesSeen_ == probes) LeaveToApplication();
+    });
   });
 }
 

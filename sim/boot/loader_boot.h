@@ -21,6 +21,7 @@ class LoaderBoot : public BootMachine {
 
   Step step_ = Step::kWaitProbe;
   bool bangSent_ = false;
+  int probesSeen_ = 0;
   std::vector<uint8_t> loader_;
   int frameSize_ = 14;
   int echoed_ = 0;  // address high, low, frames high, low

@@ -172,6 +172,10 @@ void PacketBoot::OnFrame(ByteSink& out) {
   }
   image_.insert(image_.end(), frame_.begin() + 1, frame_.begin() + static_cast<long>(body));
   frame_.clear();
+  if (CutPowerAt(image_.size(), static_cast<size_t>(dataLength_), out)) {
+    step_ = Step::kDead;
+    return;
+  }
   Reply(out, '*');
   if (++frameIndex_ < frames_) return;
   // Every frame carries frame-size bytes; the part is the first DataLens of them.
@@ -190,6 +194,7 @@ void PacketBoot::Configure() {
   After(kConfigureStepMs, [](ByteSink& o) { o.Send("*"); });
   After(2 * kConfigureStepMs, [this](ByteSink& o) {
     o.Send("^");
+    CompletedPart();
     fileType_.clear();
     fileName_.clear();
     address_ = -1;

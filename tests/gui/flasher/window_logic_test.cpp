@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flasher/gui/device_probe.h"
+#include "flasher/device_probe.h"
 #include "flasher/gui/guidance.h"
 #include "flasher/gui/language.h"
 #include "flasher/gui/port_choice.h"

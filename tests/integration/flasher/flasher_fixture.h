@@ -24,12 +24,16 @@ class FlasherSimTest : public ::testing::Test {
     std::filesystem::create_directories(dataDir_ / "Burnwell");
     ::setenv("XDG_DATA_HOME", dataDir_.string().c_str(), 1);
     ::setenv("XDG_STATE_HOME", (tmp_ / "state").c_str(), 1);
+    // Settings and upgrade records of this test only, not beside the programs in the build.
+    std::filesystem::create_directories(settingsDir_);
+    ::setenv("BURNWELL_SETTINGS_DIR", settingsDir_.c_str(), 1);
     romLoader_ = PatternBytes(2048, 0x51);
     sstLoader_ = PatternBytes(2048, 0x52);
     WriteBytes(dataDir_ / "Burnwell" / "RomSST16.bin", romLoader_);
     WriteBytes(dataDir_ / "Burnwell" / "7312SST-D.bin", sstLoader_);
   }
   void TearDown() override {
+    ::unsetenv("BURNWELL_SETTINGS_DIR");
     sim_.Stop();
     flasher::ResetDataPipe();
   }
@@ -108,6 +112,7 @@ class FlasherSimTest : public ::testing::Test {
   TempFolder tmp_;
   TempFolder out_;
   std::filesystem::path dataDir_ = tmp_ / "data";
+  std::filesystem::path settingsDir_ = tmp_ / "settings";
   SimProcess sim_;
   std::vector<uint8_t> romLoader_, sstLoader_;
 };

@@ -1,4 +1,4 @@
-#include "flasher/gui/device_probe.h"
+#include "flasher/device_probe.h"
 
 #include <cctype>
 
@@ -6,7 +6,7 @@
 #include "flasher/products.h"
 #include "platform/clock.h"
 
-namespace flasher::gui {
+namespace flasher {
 namespace {
 
 constexpr int kBridgeBaud = 115200;
@@ -64,14 +64,23 @@ void InterpretDeviceInformation(const std::string& text, const std::string& curr
 ProbeOutcome ProbeDevice(int port, const std::string& currentEngine) {
   ProbeOutcome outcome;
   const int found = FindBaud(port);
-  if (found < 0) return outcome;
-  outcome.usbBridge = found == 0;
-  outcome.baud = found == 0 ? kBridgeBaud : found;
-  platform::SleepMs(kSettleMs);
-  std::string text;
-  if (ReadDeviceInformation(port, outcome.baud, &text, kInfoCapacity) <= 0) return outcome;
-  InterpretDeviceInformation(text, currentEngine, &outcome);
+  if (found >= 0) {
+    outcome.usbBridge = found == 0;
+    outcome.baud = found == 0 ? kBridgeBaud : found;
+    platform::SleepMs(kSettleMs);
+    std::string text;
+    if (ReadDeviceInformation(port, outcome.baud, &text, kInfoCapacity) > 0) {
+      InterpretDeviceInformation(text, currentEngine, &outcome);
+      return outcome;
+    }
+  }
+  // Nothing runs that tells who it is: a device whose upgrade was cut off waits in its boot
+  // loader, which answers only its own readiness.
+  if (ListenForBootLoader(port) == 1) {
+    outcome.bootLoader = true;
+    outcome.identified = false;
+  }
   return outcome;
 }
 
-}  // namespace flasher::gui
+}  // namespace flasher

@@ -1,6 +1,9 @@
 // burnwell-cli against devices that lose power mid-upgrade, do not come back after it, or are
 // flashed several at once: boot-loader recognition, the upgrade record, verification, JSON events.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -212,7 +215,12 @@ TEST_F(RecoveryTest, JsonEventsArriveInOrder) {
 }
 
 TEST_F(RecoveryTest, HeldPortNamesItsHolder) {
-  ASSERT_TRUE(StartEngine("TK5182"));
+  // A pseudo-terminal of the test's own as COM3 (a simulator would hold its end open too).
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::filesystem::create_symlink(::ptsname(master), com_.Path() / "com3");
   platform::SerialDevice holder;
   ASSERT_TRUE(holder.Open(platform::DevicePathForPort(kPort), platform::LineSettings{}));
   const CliRun run =
@@ -220,6 +228,8 @@ TEST_F(RecoveryTest, HeldPortNamesItsHolder) {
   EXPECT_EQ(run.exitCode, 3) << run.output;
   EXPECT_TRUE(Has(run.output, "The port is held by another program: ")) << run.output;
   EXPECT_TRUE(Has(run.output, "(pid " + std::to_string(::getpid()) + ")")) << run.output;
+  holder.Close();
+  ::close(master);
 }
 
 }  // namespace

@@ -1,18 +1,24 @@
-// velcon-cli monitor: shows (and logs) what the device sends by itself, burst by burst, exactly
-// as the console page's receive monitor does.
+// velcon-cli monitor: shows (and logs) what the device sends by itself, burst by burst, as the
+// console page's receive monitor does: each scan named by its code ID or AIM identifier, as the
+// device's configuration (read first) frames them.
 #include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 
 #include "cli/command.h"
+#include "link/io_log.h"
+#include "params/session_jobs.h"
 #include "platform/clock.h"
 #include "tools/exchange_format.h"
+#include "tools/messages.h"
 #include "tools/receive_monitor.h"
+#include "tools/scan_names.h"
+#include "tools/scan_rate.h"
 
 namespace {
 
-constexpr const char* kUsage = "monitor [--seconds N] [--hex] [--log FILE]";
+constexpr const char* kUsage = "monitor [--seconds N] [--hex] [--log FILE] [--no-names]";
 constexpr int kMaxSeconds = 24 * 3600;
 
 std::atomic<bool> interrupted{false};
@@ -35,8 +41,35 @@ bool TakeValue(std::vector<std::string>& args, const std::string& name, std::str
   return true;
 }
 
+// Reads the configuration for the prefixes and terminators that frame each scan. Without it (or
+// when the device does not answer) the scans are shown unnamed.
+tools::ScanFraming ReadFraming(cli::CliContext& context) {
+  devlink::IOLog log;
+  params::ParameterStore store;
+  context.FillInterfaceBlock(store);
+  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
+  if (!read.done || read.accepted == 0) {
+    std::fprintf(stderr, "velcon-cli: the configuration could not be read; scans are not named\n");
+    return {};
+  }
+  // Scans that crossed the read can leave answers that came too late on the line: they are no
+  // scans.
+  if (!read.unanswered.empty()) context.Transport().Drain(0);
+  return tools::FramingFromBlocks(
+      store.Block(params::kPrefixBlockId), params::BlockSlotCount(params::kPrefixBlockId),
+      store.Block(params::kTerminatorBlockId), params::BlockSlotCount(params::kTerminatorBlockId));
+}
+
+std::string ScanCountLine(tools::ScanRate& rate) {
+  char line[128];
+  std::snprintf(line, sizeof line, tools::kScanCountFormat, rate.Total(),
+                rate.PerMinute(platform::MonotonicMs()));
+  return line;
+}
+
 int RunMonitor(cli::CliContext& context) {
   const bool hex = context.TakeFlag("--hex");
+  const bool names = !context.TakeFlag("--no-names");
   std::vector<std::string> args = context.Args();
   std::string secondsText, logPath;
   bool secondsGiven = false, logGiven = false;
@@ -52,6 +85,8 @@ int RunMonitor(cli::CliContext& context) {
   if (logGiven && logPath.empty()) return context.UsageError("--log needs a file name", kUsage);
   if (!context.OpenLink()) return cli::kExitNoDevice;
 
+  const tools::ScanFraming framing = names ? ReadFraming(context) : tools::ScanFraming();
+  tools::ScanRate rate;
   tools::ReceiveMonitor monitor(context.Transport());
   std::string error;
   if (logGiven && !monitor.StartLog(logPath, "", &error)) {
@@ -88,20 +123,34 @@ int RunMonitor(cli::CliContext& context) {
     const uint8_t* bytes = tick.burst.data();
     const size_t count = tick.burst.size();
     if (context.Json()) {
-      context.Print(cli::JsonObject()
-                        .Add("count", counter)
-                        .Add("length", static_cast<int>(count))
-                        .Add("data", cli::HexBytes(bytes, count))
-                        .Add("text", cli::EscapedText(bytes, count))
-                        .Str());
+      // One object a scan; scans of one burst share its entry number.
+      const std::vector<tools::NamedScan> scans = tools::NameScans(framing, bytes, count);
+      for (const tools::NamedScan& scan : scans) {
+        const auto* data = reinterpret_cast<const uint8_t*>(scan.bytes.data());
+        cli::JsonObject json;
+        json.Add("count", counter).Add("length", static_cast<int>(scan.bytes.size()));
+        if (scan.symbology.empty()) {
+          json.AddRaw("symbology", "null");
+        } else {
+          json.Add("symbology", scan.symbology);
+        }
+        context.Print(json.Add("data", cli::HexBytes(data, scan.bytes.size()))
+                          .Add("text", cli::EscapedText(data, scan.bytes.size()))
+                          .Str());
+      }
+      rate.Add(platform::MonotonicMs(), static_cast<int>(scans.size()));
     } else {
-      std::fputs(tools::FormatMonitorEntry(counter, bytes, count, hex).c_str(), stdout);
+      int scans = 0;
+      std::fputs(tools::FormatMonitorEntry(counter, bytes, count, hex, &framing, &scans).c_str(),
+                 stdout);
       std::fflush(stdout);
+      rate.Add(platform::MonotonicMs(), scans);
     }
     counter = counter == INT_MAX ? 0 : counter + 1;
   }
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
+  if (!context.Json()) context.Print(ScanCountLine(rate));
   return exitCode;
 }
 

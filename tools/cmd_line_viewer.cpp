@@ -8,9 +8,12 @@
 #include <wx/textctrl.h>
 
 #include "forms/config_form_view.h"
+#include "forms/config_session.h"
 #include "forms/status_panes.h"
+#include "platform/clock.h"
 #include "tools/command_parser.h"
 #include "tools/messages.h"
+#include "tools/scan_names.h"
 #include "tools/tool_texts.h"
 #include "tools/view_save_dialog.h"
 #include "tools/view_text.h"
@@ -68,6 +71,7 @@ void CCmdLineViewer::OnInitialUpdate() {
   autoClear_ = new wxCheckBox(this, kIdAutoClear, _("Auto Clear"));
   auto* clear = new wxButton(this, kIdClearDisplay, _("Clear Display"));
   logButton_ = new wxButton(this, kIdLogToFile, Tr(kLogToFile));
+  scanCount_ = new wxStaticText(this, kIdScanCount, wxEmptyString);
 
   send->SetToolTip(Tr(kSendTip));
   sendHex_->SetToolTip(Tr(kSendHexTip));
@@ -92,6 +96,7 @@ void CCmdLineViewer::OnInitialUpdate() {
   optionRow->Add(logButton_, 0);
   auto* page = new wxBoxSizer(wxVERTICAL);
   page->Add(display_, 1, wxEXPAND | wxALL, 5);
+  page->Add(scanCount_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
   page->Add(commandRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
   page->Add(optionRow, 0, wxEXPAND | wxALL, 5);
   SetSizer(page);
@@ -129,6 +134,8 @@ int CCmdLineViewer::OnEnterNode(forms::NodeRecord* record) {
   if (monitor_) monitor_->StopLog();
   showHex_->SetValue(false);
   logButton_->SetLabel(Tr(kLogToFile));
+  scanRate_.Reset();
+  ShowScanCount();
   ShowDisplay();
   StartMonitor();
   return shown;
@@ -163,10 +170,22 @@ void CCmdLineViewer::ReceiveTick() {
   ticking_ = true;
   TickResult tick = monitor_->Tick();
   if (!tick.burst.empty()) {
-    console_->Display().AddReceived(tick.burst.data(), tick.burst.size(), console_->Flags().showHex,
-                                    console_->Flags().autoClear);
+    // The prefixes and terminators as last read or edited say where each scan's code ID or AIM
+    // identifier stands.
+    forms::IConfigSession* device = GetDevice();
+    int prefixSlots = 0, terminatorSlots = 0;
+    const uint32_t* prefix = device ? device->Block(params::kPrefixBlockId, &prefixSlots) : nullptr;
+    const uint32_t* terminators =
+        device ? device->Block(params::kTerminatorBlockId, &terminatorSlots) : nullptr;
+    const ScanFraming framing =
+        FramingFromBlocks(prefix, prefixSlots, terminators, terminatorSlots);
+    const int scans = console_->Display().AddReceived(tick.burst.data(), tick.burst.size(),
+                                                      console_->Flags().showHex,
+                                                      console_->Flags().autoClear, &framing);
+    scanRate_.Add(platform::MonotonicMs(), scans);
     ShowDisplay();
   }
+  ShowScanCount();
   if (tick.logFailed) {
     // A log that cannot grow (full disk, removed folder) stops instead of failing every tick.
     monitor_->StopLog();
@@ -181,6 +200,14 @@ void CCmdLineViewer::ShowDisplay() {
   if (!console_) return;
   display_->ChangeValue(DisplayText(console_->Display().Text()));
   display_->ShowPosition(0);
+}
+
+void CCmdLineViewer::ShowScanCount() {
+  if (!scanCount_) return;
+  const wxString line = wxString::Format(Tr(kScanCountFormat), scanRate_.Total(),
+                                         scanRate_.PerMinute(platform::MonotonicMs()));
+  // Set only on a change, so that an idle monitor does not repaint the line every tick.
+  if (scanCount_->GetLabel() != line) scanCount_->SetLabel(line);
 }
 
 void CCmdLineViewer::ShowStatus(const wxString& text) {
@@ -240,6 +267,8 @@ void CCmdLineViewer::OnFlag(wxCommandEvent&) {
 void CCmdLineViewer::OnClearDisplay(wxCommandEvent&) {
   if (!console_) return;
   console_->Display().Clear();
+  scanRate_.Reset();
+  ShowScanCount();
   ShowDisplay();
 }
 

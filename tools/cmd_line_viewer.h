@@ -7,11 +7,14 @@
 #include "forms/child_form_view.h"
 #include "tools/command_console.h"
 #include "tools/receive_monitor.h"
+#include "tools/scan_rate.h"
 
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
 class wxTextCtrl;
+
+class wxStaticText;
 
 namespace tools {
 
@@ -27,6 +30,7 @@ enum CmdLineControl {
   kIdAutoClear = 1004,
   kIdClearDisplay = 1007,
   kIdLogToFile = 1008,
+  kIdScanCount = 2204,
 };
 inline constexpr int kReceiveTimerId = 11;
 
@@ -58,6 +62,7 @@ class CCmdLineViewer : public forms::COVChildFormView {
   void StopMonitor();
   void ShowDisplay();
   void ShowStatus(const wxString& text);
+  void ShowScanCount();
 
   void OnSend(wxCommandEvent& event);
   void OnSendHex(wxCommandEvent& event);
@@ -72,6 +77,7 @@ class CCmdLineViewer : public forms::COVChildFormView {
   wxTimer receiveTimer_{this, kReceiveTimerId};
   bool monitorActive_ = false;
   bool ticking_ = false;
+  ScanRate scanRate_;
   wxString acceptedCommand_;  // the command text before the last edit (hex mode)
 
   wxTextCtrl* display_ = nullptr;
@@ -81,6 +87,7 @@ class CCmdLineViewer : public forms::COVChildFormView {
   wxCheckBox* showHex_ = nullptr;
   wxCheckBox* autoClear_ = nullptr;
   wxButton* logButton_ = nullptr;
+  wxStaticText* scanCount_ = nullptr;
 };
 
 }  // namespace tools

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "common/hex.h"
+#include "tools/scan_names.h"
 #include "tools/tool_texts.h"
+#include "tools/visible_text.h"
 
 namespace tools {
 namespace {
@@ -41,14 +43,6 @@ std::string AnswerAsText(const uint8_t* bytes, size_t count) {
   return out;
 }
 
-std::string ReceivedAsText(const uint8_t* bytes, size_t count) {
-  std::string out;
-  out.reserve(count);
-  for (size_t i = 0; i < count; ++i)
-    out.push_back(bytes[i] == 0 ? ' ' : static_cast<char>(bytes[i]));
-  return out;
-}
-
 std::string FormatExchange(int counter, const std::string& commandEcho, const uint8_t* answer,
                            size_t answerCount, bool showHex) {
   std::string out = Printf(kExchangeHeaderFormat, counter);
@@ -65,9 +59,21 @@ std::string FormatExchange(int counter, const std::string& commandEcho, const ui
   return out;
 }
 
-std::string FormatMonitorEntry(int counter, const uint8_t* bytes, size_t count, bool showHex) {
+std::string FormatMonitorEntry(int counter, const uint8_t* bytes, size_t count, bool showHex,
+                               const ScanFraming* framing, int* scans) {
+  static const ScanFraming kUnframed;
+  const std::vector<NamedScan> named = NameScans(framing ? *framing : kUnframed, bytes, count);
+  if (scans) *scans = static_cast<int>(named.size());
   std::string out = Printf(kEntryHeaderFormat, static_cast<int>(count), counter);
-  out += showHex ? HexPairs(bytes, count, HexCase::kUpper) : ReceivedAsText(bytes, count);
+  if (showHex) {
+    out += HexPairs(bytes, count, HexCase::kUpper);
+  } else {
+    for (size_t i = 0; i < named.size(); ++i) {
+      if (i > 0) out += "\r\n";
+      if (!named[i].symbology.empty()) out += "[" + named[i].symbology + "] ";
+      out += VisibleControls(named[i].bytes);
+    }
+  }
   out += "\r\n";
   return out;
 }

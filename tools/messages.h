@@ -13,6 +13,8 @@ inline constexpr const char* kMsgNotHexCommand =
     "The command holds characters other than hexadecimal digits and spaces.";
 inline constexpr const char* kLogFileFilter = "Text (*.txt)|*.txt|All Files (*.*)|*.*";
 inline constexpr const char* kMsgLogWriteFailed = "Writing the log file failed: ";
+// The line under the monitor: scans since the page was shown, and those of the last minute.
+inline constexpr const char* kScanCountFormat = "Scans: %d   Scans per minute: %d";
 inline constexpr const char* kPictureFileFilter =
     "Bitmap File (*.BMP)|*.BMP|RAW Data File(*.RAW)|*.RAW|PNG File (*.PNG)|*.PNG";
 inline constexpr const char* kMsgUploading = "Uploading image from device...";

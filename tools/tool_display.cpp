@@ -25,8 +25,10 @@ int ToolDisplay::AddExchange(const std::string& commandEcho, const uint8_t* answ
   return counter;
 }
 
-void ToolDisplay::AddReceived(const uint8_t* bytes, size_t count, bool showHex, bool autoClear) {
-  std::string entry = FormatMonitorEntry(entryCounter_, bytes, count, showHex);
+int ToolDisplay::AddReceived(const uint8_t* bytes, size_t count, bool showHex, bool autoClear,
+                             const ScanFraming* framing) {
+  int scans = 0;
+  std::string entry = FormatMonitorEntry(entryCounter_, bytes, count, showHex, framing, &scans);
   entryCounter_ = entryCounter_ == INT_MAX ? 0 : entryCounter_ + 1;
   if (autoClear) {
     entries_.clear();
@@ -36,6 +38,7 @@ void ToolDisplay::AddReceived(const uint8_t* bytes, size_t count, bool showHex, 
   const size_t room = entry.size() < limit ? limit - entry.size() : 0;
   while (!entries_.empty() && chars_ > room) DropOldest();
   PushNewest(std::move(entry));
+  return scans;
 }
 
 void ToolDisplay::Clear() {

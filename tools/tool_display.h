@@ -7,6 +7,8 @@
 
 namespace tools {
 
+struct ScanFraming;
+
 // The console's display: command exchanges and monitored bursts, newest at the top, each kept as
 // one entry so that trimming removes whole entries. Holds the two counters that number them.
 class ToolDisplay {
@@ -15,9 +17,11 @@ class ToolDisplay {
   // go so that the newest kMaxShownExchanges remain. Returns the counter the exchange got.
   int AddExchange(const std::string& commandEcho, const uint8_t* answer, size_t answerCount,
                   bool showHex, bool autoClear);
-  // Adds a monitored burst. Auto Clear empties the display first; otherwise the oldest entries go
-  // so that the text stays within kMaxDisplayChars.
-  void AddReceived(const uint8_t* bytes, size_t count, bool showHex, bool autoClear);
+  // Adds a monitored burst, its scans named by the framing when one is given. Auto Clear empties
+  // the display first; otherwise the oldest entries go so that the text stays within
+  // kMaxDisplayChars. Returns the number of scans in the burst.
+  int AddReceived(const uint8_t* bytes, size_t count, bool showHex, bool autoClear,
+                  const ScanFraming* framing = nullptr);
 
   // Empties the display and restarts the exchange counter.
   void Clear();

@@ -3,56 +3,14 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
+#include "params/code_types.h"
+
 namespace forms {
 namespace {
 
 constexpr int kColumnType = 0;
 constexpr int kColumnId = 1;
 constexpr int kMaxCodeIdChars = 2;
-
-// Names of the code types by their index in the table; the names are shown untranslated.
-constexpr const char* kCodeTypeNames[CCodeIdList::kCodeTypes] = {"ZASetup",
-                                                                 "Setup 128",
-                                                                 "Code 128",
-                                                                 "UCC/EAN 128",
-                                                                 "EAN-8",
-                                                                 "EAN-13",
-                                                                 "UPC-E",
-                                                                 "UPC-A",
-                                                                 "ITF",
-                                                                 "ITF-14",
-                                                                 "ITF-6",
-                                                                 "CHN Post 25",
-                                                                 nullptr,
-                                                                 "Code 39",
-                                                                 "Full ASCII 39",
-                                                                 "Codabar",
-                                                                 "Standard 25",
-                                                                 "Code 93",
-                                                                 "CodeZ",
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 "ISBN",
-                                                                 "Industrial 25",
-                                                                 "Standard 25",
-                                                                 "Plessey",
-                                                                 "Code 11",
-                                                                 "MSI/Plessey",
-                                                                 "EAN-UCC Composite",
-                                                                 "RSS",
-                                                                 "PDF417",
-                                                                 "QR Code",
-                                                                 "Aztec Code",
-                                                                 "Data Matrix",
-                                                                 "Maxi Code",
-                                                                 nullptr,
-                                                                 nullptr,
-                                                                 "CS Code",
-                                                                 nullptr,
-                                                                 "User's Code"};
 
 bool IsLetter(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -85,14 +43,11 @@ CCodeIdList::CCodeIdList(wxWindow* parent, wxWindowID id)
 }
 
 const char* CCodeIdList::CodeTypeName(int codeType) {
-  return codeType >= 0 && codeType < kCodeTypes ? kCodeTypeNames[codeType] : nullptr;
+  return params::CodeTypeName(codeType);
 }
 
 bool CCodeIdList::ValidCodeId(const std::string& text) {
-  if (text.empty() || text.size() > kMaxCodeIdChars) return false;
-  for (char c : text)
-    if (!IsLetter(static_cast<unsigned char>(c))) return false;
-  return true;
+  return params::ValidCodeId(text);
 }
 
 void CCodeIdList::Clear() {

@@ -5,6 +5,8 @@
 
 #include <wx/listctrl.h>
 
+#include "params/code_types.h"
+
 class wxTextCtrl;
 
 namespace forms {
@@ -16,7 +18,7 @@ class CCodeIdList : public wxListCtrl {
   // The editor's id of the Windows template, 60000, is beyond the toolkit's window ids (below
   // 32767); it only has to differ from the page's controls.
   static constexpr int kEditorId = 6000;
-  static constexpr int kCodeTypes = 42;
+  static constexpr int kCodeTypes = params::kCodeTypeCount;
 
   struct Row {
     std::string name;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/leaf_form.h"
+#include "params/code_types.h"
 
 namespace forms {
 
@@ -62,9 +63,9 @@ class CPrefix : public CUserTextForm {
     kEditContent = 2125,
     kListCodeId = 1233,
   };
-  static constexpr int kBlock = 185;
-  static constexpr int kFirstCodeIdSlot = 11;
-  static constexpr int kCodeIdBytes = 3;
+  static constexpr int kBlock = params::kPrefixBlockId;
+  static constexpr int kFirstCodeIdSlot = params::kCodeIdFirstSlot;
+  static constexpr int kCodeIdBytes = params::kCodeIdEntryBytes;
 
   CPrefix();
   void OnInitialUpdate() override;

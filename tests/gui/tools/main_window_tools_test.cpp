@@ -168,6 +168,49 @@ TEST_F(MainWindowToolsTest, SavedSuffixAndTerminatorComeBackInTheMonitor) {
   guitest::Screenshot(frame_, "main-window-scanner-io");
 }
 
+// The monitor names each scan's symbology from the prefixes the configuration (as read and
+// saved) puts in front of it: the code ID, then, with code IDs off, the AIM identifier; bytes it
+// cannot explain stay unnamed. Control characters show by name; the line below counts scans.
+TEST_F(MainWindowToolsTest, MonitorNamesScansByCodeIdAndAimIdentifier) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(Connect());
+  struct Setup {
+    bool codeId;
+    bool aim;
+    const char* shown;  // how the Code 128 scan shows
+  };
+  const Setup setups[] = {{true, false, "[Code 128] jNAMED-1<CR><LF>"},
+                          {false, true, "[Code 128] ]C0NAMED-1<CR><LF>"}};
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.shown);
+    auto* prefix = Select("Prefix");
+    ASSERT_NE(prefix, nullptr);
+    guitest::SetCheck(prefix, forms::CPrefix::kCheckCodeId, setup.codeId);
+    guitest::SetCheck(prefix, forms::CPrefix::kCheckAim, setup.aim);
+    messages_.Clear();
+    Toolbar(shell::kCmdSaveToDevice);
+    ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+    ASSERT_TRUE(messages_.Shown("Save Successfully!"));
+
+    auto* console = Select<tools::CCmdLineViewer>("Scanner I/O");
+    ASSERT_NE(console, nullptr);
+    auto* display = guitest::Find<wxTextCtrl>(console, tools::kIdDisplay);
+    auto* count = guitest::Find<wxStaticText>(console, tools::kIdScanCount);
+    ASSERT_EQ(sim_.Command("scan CODE128 NAMED-1"), "ok");
+    ASSERT_TRUE(guitest::PumpUntil([&] { return display->GetValue().Contains("NAMED-1"); }, 5000));
+    ASSERT_EQ(sim_.Command("raw 3F3F0D0A"), "ok");  // "??" CR LF: no prefix the device adds
+    ASSERT_TRUE(guitest::PumpUntil([&] { return display->GetValue().Contains("Count=1"); }, 5000));
+    EXPECT_TRUE(display->GetValue().Contains(wxString::FromUTF8(setup.shown)))
+        << display->GetValue();
+    EXPECT_TRUE(display->GetValue().StartsWith(
+        "============ Decoding-Length=4   Count=1 ============\n?\?<CR><LF>\n"))
+        << display->GetValue();
+    EXPECT_EQ(count->GetLabel(), "Scans: 2   Scans per minute: 2");
+    guitest::Screenshot(frame_, setup.codeId ? "monitor-code-id" : "monitor-aim");
+  }
+}
+
 TEST_F(MainWindowToolsTest, ImagerTakesTheReportedSizeAndUploadsAtOneSixteenth) {
   StartSim({"--image-size", "752x480"});
   MakeFrame();

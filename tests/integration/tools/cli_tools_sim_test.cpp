@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "platform/process.h"
 #include "sim/picture.h"
 #include "sim_link.h"
+#include "tools/exchange_format.h"
 #include "tools/receive_monitor.h"
 
 namespace tools {
@@ -111,6 +114,58 @@ TEST_F(CliToolsTest, ImageWithoutACodeSaysSoAndFails) {
   EXPECT_NE(json.find("exit 1"), std::string::npos) << json;
 }
 
+// velcon-cli monitor reads how the device frames its scans, then names each scan by its code ID
+// (or, with code IDs off, its AIM identifier); a burst the configuration does not explain stays
+// unnamed data.
+TEST_F(CliToolsTest, MonitorNamesTheSymbologyOfEachScan) {
+  const std::string record = dir_ + "/record.txt";
+  ASSERT_TRUE(StartSim({"--record", record}));
+  struct Setup {
+    std::vector<std::string> settings;
+    const char* code128Prefix;
+    const char* code128Name;
+    const char* qrName;
+  };
+  const Setup setups[] = {
+      {{"prefix.code_id_enable=1", "prefix.aim=1"}, "j]C0", "Code 128", "QR Code"},
+      {{"prefix.code_id_enable=0", "prefix.aim=1"}, "]C0", "Code 128", "QR Code"},
+  };
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.code128Prefix);
+    std::vector<std::string> set = {"set"};
+    set.insert(set.end(), setup.settings.begin(), setup.settings.end());
+    ASSERT_EQ(RunCli(set), 0);
+    std::string out;
+    std::thread monitor([&] { out = CliOutput("--json monitor --seconds 3"); });
+    // The monitor's read is over once the device has heard nothing new for a while.
+    uint64_t lastChange = platform::MonotonicMs();
+    size_t lastSize = 0;
+    ASSERT_TRUE(testing::Eventually(
+        [&] {
+          std::vector<uint8_t> bytes;
+          platform::ReadWholeFile(record, &bytes);
+          if (bytes.size() != lastSize) {
+            lastSize = bytes.size();
+            lastChange = platform::MonotonicMs();
+          }
+          return platform::MonotonicMs() - lastChange > 400;
+        },
+        2500));
+    EXPECT_EQ(sim_.Command("scan CODE128 C128DATA"), "ok");
+    EXPECT_EQ(sim_.Command("scan QR QRDATA"), "ok");
+    EXPECT_EQ(sim_.Command("raw 3F3F0D0A"), "ok");  // "??" CR LF: no prefix the device adds
+    monitor.join();
+    EXPECT_NE(out.find("\"symbology\":\"" + std::string(setup.code128Name) + "\",\"data\":\"" +
+                       HexPairs(reinterpret_cast<const uint8_t*>(setup.code128Prefix),
+                                std::strlen(setup.code128Prefix), HexCase::kUpper)),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"symbology\":\"" + std::string(setup.qrName) + "\""), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"symbology\":null,\"data\":\"3F 3F 0D 0A\""), std::string::npos) << out;
+  }
+}
+
 TEST_F(CliToolsTest, UsageErrorsAndNoDevice) {
   ASSERT_TRUE(StartSim({}));
   EXPECT_EQ(RunCli({"image", "--out", dir_ + "/x.gif"}), 2);
@@ -125,7 +180,7 @@ TEST_F(CliToolsTest, UsageErrorsAndNoDevice) {
 TEST_F(CliToolsTest, MonitorLogsTheScansRaw) {
   ASSERT_TRUE(StartSim({"--scan-every", "300", "--scan-data", "CODE128:LOGGED-42"}));
   const std::string log = dir_ + "/monitor.txt";
-  ASSERT_EQ(RunCli({"monitor", "--seconds", "2", "--log", log}), 0);
+  ASSERT_EQ(RunCli({"monitor", "--no-names", "--seconds", "2", "--log", log}), 0);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(platform::ReadWholeFile(log, &bytes));
   const std::string text(bytes.begin(), bytes.end());
@@ -168,7 +223,7 @@ namespace {
 TEST_F(CliToolsTest, MonitorEndsWhenTheDeviceHangsUp) {
   ASSERT_TRUE(StartSim({"--scan-every", "200", "--fault", "hangup:40"}));
   // Without the hang-up check the command would spin until its 30 s were over.
-  EXPECT_EQ(RunCli({"monitor", "--seconds", "30"}, 15000), 3);
+  EXPECT_EQ(RunCli({"monitor", "--no-names", "--seconds", "30"}, 15000), 3);
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ TEST(ExchangeFormat, AnswerShownAsTextOrHex) {
   EXPECT_EQ(AnswerAsText(odd, sizeof odd), std::string("   ~ \x80"));
 }
 
-TEST(ExchangeFormat, MonitorEntryKeepsControlBytesButBlanksZero) {
+TEST(ExchangeFormat, MonitorEntryShowsControlBytesByName) {
   const uint8_t scan[] = {'1', 0x00, '2', '\r', '\n'};
   EXPECT_EQ(FormatMonitorEntry(3, scan, sizeof scan, false),
-            "============ Decoding-Length=5   Count=3 ============\r\n1 2\r\n\r\n");
+            "============ Decoding-Length=5   Count=3 ============\r\n1<NUL>2<CR><LF>\r\n");
   EXPECT_EQ(FormatMonitorEntry(0, scan, sizeof scan, true),
             "============ Decoding-Length=5   Count=0 ============\r\n31 00 32 0D 0A \r\n");
 }

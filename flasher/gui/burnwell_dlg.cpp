@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <system_error>
 
@@ -24,6 +25,7 @@
 #include "flasher/gui/window_texts.h"
 #include "flasher/messages.h"
 #include "flasher/products.h"
+#include "flasher/upgrade_record.h"
 
 namespace flasher::gui {
 namespace {
@@ -218,6 +220,7 @@ void CBurnwellDlg::OnProductSelected(wxCommandEvent&) {
   if (EngineNameFromText(productEntries_[static_cast<size_t>(entry)], &engine)) {
     settings_.hardwareName = engine;
     settingsChanged_ = true;
+    bootEngineKnown_ = true;  // the user chose it
   }
   ClearMessages();
   RunGuidance();
@@ -279,7 +282,12 @@ void CBurnwellDlg::FinishProbe() {
   olderHardware_ = outcome.olderHardware;
   if (!outcome.engine.empty()) settings_.hardwareName = outcome.engine;
   identified_ = outcome.identified;
-  if (identified_) {
+  bootLoader_ = outcome.bootLoader;
+  bootEngineKnown_ = false;
+  if (bootLoader_) {
+    deviceInfo_->ChangeValue(Utf8(PanelText(MessageText(Msg::BootLoaderWaiting, chinese_))));
+    TakeUpgradeRecord();
+  } else if (identified_) {
     deviceInfo_->ChangeValue(Utf8(PanelText(outcome.info)));
     // Keep a product of the same engine; otherwise show the product of the device's engine.
     std::string selected;
@@ -297,7 +305,7 @@ void CBurnwellDlg::FinishProbe() {
   ShowProbingControls(true);
   SetControlsEnabled(true);
 
-  if (afterProbe_ == AfterProbe::Startup) {
+  if (afterProbe_ == AfterProbe::Startup || bootLoader_) {
     LoadFirmware(settings_.firmwareFile);
     if (!identified_) settings_.baud = kDefaultBaud;
   }
@@ -305,6 +313,25 @@ void CBurnwellDlg::FinishProbe() {
   RunGuidance();
   ShowFirmwarePath();
   startedUp_ = true;
+}
+
+void CBurnwellDlg::TakeUpgradeRecord() {
+  UpgradeRecord record;
+  if (!LoadUpgradeRecord(UpgradeRecordPath(paths_.settingsFile, settings_.port), &record)) {
+    SelectProductForEngine();
+    return;
+  }
+  bootEngineKnown_ = true;
+  settings_.hardwareName = record.engine;
+  int entry = -1;
+  for (size_t i = 0; i < productEntries_.size() && !record.product.empty(); ++i) {
+    if (productEntries_[i].rfind(record.product, 0) == 0) entry = static_cast<int>(i);
+  }
+  if (entry < 0) entry = ProductEntryForEngine(record.engine, productEntries_);
+  if (entry >= 0) productList_->SetSelection(entry);
+  std::error_code ec;
+  if (!record.firmwarePath.empty() && std::filesystem::exists(record.firmwarePath, ec))
+    settings_.firmwareFile = record.firmwarePath;
 }
 
 void CBurnwellDlg::ShowProbingControls(bool shown) {
@@ -367,6 +394,8 @@ void CBurnwellDlg::RunGuidance() {
   in.port = settings_.port;
   in.engine = settings_.hardwareName;
   in.firmware = firmwareKind_;
+  in.bootLoader = bootLoader_;
+  in.engineKnown = bootEngineKnown_;
   if (firmwareKind_ == FirmwareKind::Kit) in.kitFitsEngine = KitFitsEngine(in.engine, trailer_);
   if (firmwareKind_ == FirmwareKind::PlainImage)
     in.firstWordCheck = CheckFirstWord(settings_.firmwareFile, in.engine);
@@ -419,6 +448,12 @@ void CBurnwellDlg::StartUpgrade() {
   request.deviceIdentified = identified_;
   request.logPath = paths_.logFile;
   request.unpackDir = paths_.unpackDir;
+  request.recordPath = UpgradeRecordPath(paths_.settingsFile, settings_.port);
+  request.verifySeconds = paths_.verifySeconds;
+  if (const int entry = productList_->GetSelection(); entry != wxNOT_FOUND) {
+    const std::string& text = productEntries_[static_cast<size_t>(entry)];
+    request.product = text.substr(0, text.find_first_of(" ("));
+  }
 
   auto job = std::make_unique<FlashJob>();
   const FirmwareCheck check = job->Prepare(request);
@@ -439,6 +474,8 @@ void CBurnwellDlg::StartUpgrade() {
   job_ = std::move(job);
   workerExitCode_ = 0;
   stopping_ = false;
+  verifyShown_ = false;
+  lastVerified_ = false;
   try {
     FlashJob* running = job_.get();
     worker_ = std::thread([this, running] {
@@ -478,6 +515,10 @@ void CBurnwellDlg::OnUpgradeTimer(wxTimerEvent&) {
   if (tick.progress >= 0 && tick.progress != progress_->GetValue())
     progress_->SetValue(tick.progress);
   if (tick.stopButtonEnabled >= 0 && !stopping_) flash_->Enable(tick.stopButtonEnabled == 1);
+  if (job_->Verifying() && !verifyShown_) {
+    verifyShown_ = true;
+    AppendMessage(MessageText(Msg::Verifying, chinese_));
+  }
 }
 
 void CBurnwellDlg::FinishUpgrade() {
@@ -487,6 +528,21 @@ void CBurnwellDlg::FinishUpgrade() {
   AppendMessage(
       MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_, job_->LogPath()));
   if (lastResult_ == kUpgradeOk) progress_->SetValue(100);
+  if (lastResult_ == kUpgradeOk && job_->VerifyRequested()) {
+    const VerifyOutcome& v = job_->Verification();
+    lastVerified_ = v.verified;
+    if (v.verified) {
+      AppendMessage("\r\n" + std::string(MessageText(Msg::Verified, chinese_)) + v.info);
+      deviceInfo_->ChangeValue(Utf8(PanelText(v.info)));
+      identified_ = true;  // its application runs: a next FLASH asks it for upgrade mode
+    } else {
+      AppendMessage(
+          MessageText(v.answered ? Msg::NotVerifiedEngine : Msg::NotVerifiedSilent, chinese_) +
+          v.info);
+    }
+  }
+  // The device left its boot loader when the upgrade went through.
+  if (lastResult_ == kUpgradeOk && (!job_->VerifyRequested() || lastVerified_)) bootLoader_ = false;
   job_.reset();
   running_ = false;
   stopping_ = false;

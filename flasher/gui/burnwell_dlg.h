@@ -32,6 +32,8 @@ struct BurnwellPaths {
   std::string settingsFile = DefaultSettingsPath();
   std::string logFile = DefaultLogPath();
   std::string unpackDir = DefaultUnpackDir();
+  // After flashing, how long to wait for the device's application to answer; 0: no check.
+  int verifySeconds = 60;
 };
 
 // Burnwell's main window: finds the device on the chosen port, lets the user pick the product and
@@ -51,6 +53,9 @@ class CBurnwellDlg : public wxDialog {
   int LastResult() const { return lastResult_; }
   const UpgradeSettings& Settings() const { return settings_; }
   bool DeviceIdentified() const { return identified_; }
+  bool InBootLoader() const { return bootLoader_; }
+  // After the last upgrade: whether the device came back as the engine flashed.
+  bool LastVerified() const { return lastVerified_; }
   bool Chinese() const { return chinese_; }
 
   // Message boxes go here instead of a modal box when set (tests).
@@ -80,6 +85,8 @@ class CBurnwellDlg : public wxDialog {
   void StartProbe(int port, AfterProbe after);
   void FinishProbe();
   void SelectProductForEngine();
+  // A device found in its boot loader: takes engine, product and file from the port's record.
+  void TakeUpgradeRecord();
   void SelectPort(int port);
   void LoadFirmware(const std::string& path);
   void RunGuidance();
@@ -129,6 +136,12 @@ class CBurnwellDlg : public wxDialog {
   bool usbBridge_ = false;
   bool olderHardware_ = false;
   bool flashAllowed_ = false;
+  // The device waits in its boot loader; the engine to continue with is known from the port's
+  // upgrade record or from a product the user chose since.
+  bool bootLoader_ = false;
+  bool bootEngineKnown_ = false;
+  bool verifyShown_ = false;
+  bool lastVerified_ = false;
 
   KitTrailer trailer_;  // the chosen file's kit trailer
   FirmwareKind firmwareKind_ = FirmwareKind::None;

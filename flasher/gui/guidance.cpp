@@ -10,7 +10,16 @@ Guidance MakeGuidance(const GuidanceInput& in) {
   auto add = [&](Msg id) { g.text += MessageText(id, in.chinese); };
   const int family = EngineFamilyOf(in.engine);
 
-  add(in.deviceIdentified ? Msg::Connected : Msg::NotConnected);
+  if (in.bootLoader) {
+    add(Msg::BootLoaderWaiting);
+    // Nothing is guessed: a boot loader does not say which engine it is.
+    if (!in.engineKnown) {
+      add(Msg::ChooseProductForBootLoader);
+      return g;
+    }
+  } else {
+    add(in.deviceIdentified ? Msg::Connected : Msg::NotConnected);
+  }
   if (in.port > 0 && family == kFamilyBulk) {
     g.showBulkToSerial = true;
     add(Msg::CheckBulkToSerial);
@@ -49,6 +58,11 @@ Guidance MakeGuidance(const GuidanceInput& in) {
       break;
   }
 
+  if (in.bootLoader) {
+    add(Msg::ContinueUpgrade);
+    g.flashEnabled = true;
+    return g;
+  }
   add(Msg::ReadyToFlash);
   if (!in.deviceIdentified) add(Msg::ConnectWhenProbing);
   g.flashEnabled = true;

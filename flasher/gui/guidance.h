@@ -23,6 +23,10 @@ struct GuidanceInput {
   FirmwareKind firmware = FirmwareKind::None;
   bool kitFitsEngine = false;  // a kit: its Engine field begins with the selected engine
   int firstWordCheck = -1;     // a plain image: -1 mismatch, 0 match, 1 suspicious match
+  // The device waits in its boot loader (an upgrade was cut off). FLASH continues that upgrade
+  // once the engine is known: from the upgrade's record, or from a product the user chose.
+  bool bootLoader = false;
+  bool engineKnown = true;
 };
 
 struct Guidance {

@@ -366,6 +366,60 @@ TEST_P(BurnwellFlashTest, StopWhileSending) {
   Screenshot(dlg_, "burnwell-stopped-" + Lang(chinese));
 }
 
+// The power fails 40 % into the upgrade. Probing the port again finds the boot loader; without the
+// upgrade's record the user must choose the product, with it FLASH continues the upgrade, sends
+// the part again and verifies the device.
+TEST_P(BurnwellFlashTest, PowerCutIsContinuedFromTheBootLoader) {
+  const bool chinese = GetParam();
+  const auto appl = PatternBytes(20000, 13);
+  const std::string kit = WriteFile("kit.bin", BuildKit({{"appl", appl}}, "TK5182"));
+  ASSERT_TRUE(StartEngine("TK5182", {"--power-cut-at", "40"}));
+  WriteSettings(kPort, "TK5182", kit);
+  paths_.verifySeconds = 20;
+  OpenWindow(chinese);
+  ASSERT_TRUE(Enabled(kIdFlash));
+  Click(dlg_, kIdFlash);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsRunning(); }, 60000));
+  EXPECT_EQ(dlg_->LastResult(), kUpgradeTimeout);
+  const fs::path record = tmp_ / "UpgradeRecord-COM3.ini";
+  ASSERT_TRUE(fs::exists(record));
+
+  const int com3 = Find<wxChoice>(dlg_, kIdPortList)->FindString("COM3");
+  ASSERT_NE(com3, wxNOT_FOUND);
+  auto probeAgain = [&] {
+    burnwelltest::Choose(dlg_, kIdPortList, com3);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsProbing(); }, 20000));
+  };
+
+  // Without the record nothing is guessed.
+  fs::rename(record, tmp_ / "record.saved");
+  probeAgain();
+  ASSERT_TRUE(dlg_->InBootLoader());
+  EXPECT_EQ(Panel(), Shown({Msg::BootLoaderWaiting, Msg::ChooseProductForBootLoader}, chinese));
+  EXPECT_FALSE(Enabled(kIdFlash));
+  Screenshot(dlg_, "burnwell-boot-loader-choose-" + Lang(chinese));
+
+  fs::rename(tmp_ / "record.saved", record);
+  probeAgain();
+  ASSERT_TRUE(dlg_->InBootLoader());
+  EXPECT_EQ(TextOf(dlg_, kIdDeviceInfo), PanelText(MessageText(Msg::BootLoaderWaiting, chinese)));
+  EXPECT_EQ(Panel(), Shown({Msg::BootLoaderWaiting, Msg::ContinueUpgrade}, chinese));
+  ASSERT_TRUE(Enabled(kIdFlash));
+  Screenshot(dlg_, "burnwell-boot-loader-continue-" + Lang(chinese));
+
+  Click(dlg_, kIdFlash);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsRunning(); }, 60000));
+  EXPECT_EQ(dlg_->LastResult(), kUpgradeOk) << Panel();
+  EXPECT_TRUE(dlg_->LastVerified()) << Panel();
+  EXPECT_NE(Panel().find(PanelText(std::string(MessageText(Msg::Verified, chinese)) + "TK5182")),
+            std::string::npos)
+      << Panel();
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(dlg_->InBootLoader());
+  EXPECT_EQ(Received(1), appl);
+  Screenshot(dlg_, "burnwell-recovered-" + Lang(chinese));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, BurnwellFlashTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Chinese" : "English"; });
 

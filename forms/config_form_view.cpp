@@ -21,6 +21,19 @@ namespace {
 constexpr int kDesignWidth = 720;
 constexpr int kDesignHeight = 480;
 constexpr int kProgressWidth = 320;
+// The tree is wide enough for the longest page title ("Code39/Code93/...") where it can be.
+constexpr int kTreeMinWidth = 265;
+// Room a page keeps around its controls: it centres them with up to 50 pixels on the left and
+// 20 above, and a margin on the other sides.
+constexpr int kPageRoomX = 120;
+constexpr int kPageRoomY = 60;
+
+void GrowToLargestPage(const COVChildFormView* page, wxSize* largest) {
+  largest->IncTo(page->DesignSize());
+  if (const auto* chain = dynamic_cast<const COVChainFormView*>(page)) {
+    for (const COVChildFormView* child : chain->Children()) GrowToLargestPage(child, largest);
+  }
+}
 
 bool IsSectionNode(int index) {
   return index == kNodeWorkingMode || index == kNode2D || index == kNodeOcr ||
@@ -103,7 +116,8 @@ void CConfigFormView::Relayout() {
   // A quarter of the width, but wide enough for the longest page title ("Code39/Code93/...")
   // where the window allows it.
   int treeWidth = static_cast<int>(static_cast<float>(width) * treeShare_);
-  if (treeWidth > 0) treeWidth = std::max(treeWidth, std::min(FromDIP(265), width * 2 / 5));
+  if (treeWidth > 0)
+    treeWidth = std::max(treeWidth, std::min(FromDIP(kTreeMinWidth), width * 2 / 5));
   tree_->Show(treeWidth > 0);
   tree_->SetSize(0, 0, treeWidth, height);
   pageFrame_->SetSize(treeWidth + 2, 0, width - treeWidth - 2, height);
@@ -113,6 +127,18 @@ void CConfigFormView::Relayout() {
                       std::max(0, (frame.y - group->Height()) / 2));
   }
   for (COVChildFormView* child : children_) SendFormMessage(child, EVT_FORM_RELAYOUT);
+}
+
+wxSize CConfigFormView::ClientSizeForPages() const {
+  wxSize largest(0, 0);
+  for (const COVChildFormView* child : children_) GrowToLargestPage(child, &largest);
+  const int pageWidth = largest.x + FromDIP(kPageRoomX);
+  // Relayout gives the tree its share of the width, and at least its minimum.
+  const int treeWidth =
+      std::max(FromDIP(kTreeMinWidth),
+               static_cast<int>(static_cast<float>(pageWidth) * treeShare_ / (1 - treeShare_)) + 4);
+  return {std::max(minWidth_, treeWidth + 2 + pageWidth),
+          std::max(minHeight_, largest.y + FromDIP(kPageRoomY))};
 }
 
 void CConfigFormView::BuildNavigationTable() {

@@ -83,6 +83,9 @@ class CConfigFormView : public COVChainFormView {
   const std::vector<NodeRecord>& Nodes() const { return nodes_; }
   wxTreeCtrl* Tree() const { return tree_; }
   wxWindow* PageFrame() const { return pageFrame_; }
+  // The client size that shows the navigation tree beside the widest page, and the tallest
+  // page, whole: no page needs to scroll in it.
+  wxSize ClientSizeForPages() const;
   // The page currently shown, nullptr when none.
   COVChildFormView* ShownPage() const;
   bool SectionLoaded(int index) const { return sectionLoaded_.at(index) != 0; }

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/datetime.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -84,6 +85,7 @@ CMainFrame::CMainFrame(std::unique_ptr<forms::IConfigSession> session, forms::Vi
   view_->SetStatusBar(statusBar_);
   view_->OnInitialUpdate();
   statusBar_->SetPaneText(forms::kPaneMessage, _("Ready"));
+  FitWidestPage();
   Centre();
 
   Bind(wxEVT_TOOL, &CMainFrame::OnCommand, this);
@@ -102,6 +104,16 @@ CMainFrame::~CMainFrame() {
   // The pages go before the session they point to.
   if (view_) view_->Destroy();
   view_ = nullptr;
+}
+
+void CMainFrame::FitWidestPage() {
+  // As large as the widest page needs, as far as the screen allows.
+  wxSize client = view_->ClientSizeForPages();
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+  const wxSize decoration = GetSize() - GetClientSize();
+  client.DecTo(area.GetSize() - decoration);
+  SetClientSize(client);
 }
 
 void CMainFrame::CreateToolbar() {

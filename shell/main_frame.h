@@ -57,6 +57,7 @@ class CMainFrame : public wxFrame {
 
  private:
   void CreateToolbar();
+  void FitWidestPage();
   void OnCommand(wxCommandEvent& event);
   void OnUpdateCommand(wxUpdateUIEvent& event);
   void OnClock(wxTimerEvent& event);

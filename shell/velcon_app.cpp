@@ -7,11 +7,13 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "link/velcon_files.h"
 #include "params/factory_mode.h"
 #include "platform/paths.h"
 #include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
+#include "shell/window_geometry.h"
 #include "tools/tool_page_views.h"
 
 namespace shell {
@@ -31,7 +33,7 @@ CMainFrame* StartVelcon(const std::vector<std::string>& arguments) {
   forms::ViewHooks hooks;
   tools::AddToolPages(&hooks, &session->Session().Transport());
   auto* frame = new CMainFrame(std::move(session), std::move(hooks));
-  frame->Maximize();
+  KeepWindowGeometry(frame, devlink::VelconStatePath(kWindowGeometryFile));
   frame->Show();
   frame->Update();
   return frame;

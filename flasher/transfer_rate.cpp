@@ -25,4 +25,11 @@ void TransferRate::Update(int part, int bytesSent, int dataLength, uint64_t nowM
         static_cast<int>((static_cast<int64_t>(dataLength) - bytesSent + rate_ - 1) / rate_);
 }
 
+std::string RateText(int bytesPerSecond, int secondsLeft) {
+  if (bytesPerSecond <= 0) return "";
+  std::string text = std::to_string(bytesPerSecond) + " B/s";
+  if (secondsLeft >= 0) text += ", " + std::to_string(secondsLeft) + " s left";
+  return text;
+}
+
 }  // namespace flasher

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Rate and time left of a part's transfer, from the bytes the device has acknowledged so far.
 namespace flasher {
@@ -23,5 +24,8 @@ class TransferRate {
   int rate_ = 0;
   int secondsLeft_ = -1;
 };
+
+// "11264 B/s, 23 s left" (the time left only once it is known); empty before a rate is known.
+std::string RateText(int bytesPerSecond, int secondsLeft);
 
 }  // namespace flasher

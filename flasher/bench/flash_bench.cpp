@@ -1,12 +1,15 @@
 // Flash throughput against scanner-sim: a 1 MiB part with the packet protocol at 115200 baud with
-// the line paced (1024-byte frames), and with the bulk protocol over the data pipe. Reports bytes
-// per second of the sending phase beside the line rate, and Burnwell's own CPU time.
+// the line paced (1024-byte frames), on one device and on three devices flashed at once, and with
+// the bulk protocol over the data pipe. Reports bytes per second of the sending phase beside the
+// line rate, and Burnwell's own CPU time (per device, as a share of one core).
 //
 //   flash_bench [SIZE_BYTES]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,15 +114,69 @@ int main(int argc, char** argv) {
     request.port = 3;
     request.engine = "TK5182";
     job.Prepare(request);
+    const uint64_t wallStart = platform::MonotonicMs();
     const Measured m = Time(job, size);
+    const double wall = static_cast<double>(platform::MonotonicMs() - wallStart) / 1000.0;
     const double line = kBaud / 10.0;
     std::printf(
         "packet, 1024-byte frames, %d baud paced: result %d, %.1f s, %.0f bytes/s = %.1f %% "
-        "of the line rate (%.0f bytes/s), Burnwell CPU %.2f s\n",
+        "of the line rate (%.0f bytes/s), Burnwell CPU %.2f s = %.2f %% of a core\n",
         kBaud, m.result, m.seconds, m.bytesPerSecond, 100.0 * m.bytesPerSecond / line, line,
-        m.cpuSeconds);
+        m.cpuSeconds, 100.0 * m.cpuSeconds / wall);
     sim.Kill();
     sim.Wait(5000);
+  }
+  {
+    // Three devices at once, each on its own port, channel, log and worker, as
+    // burnwell-cli --port 3,4,5 runs them.
+    constexpr int kDevices = 3;
+    std::vector<std::unique_ptr<platform::ChildProcess>> sims;
+    std::vector<std::unique_ptr<FlashJob>> jobs;
+    for (int i = 0; i < kDevices; ++i) {
+      const fs::path link = dir / "com" / ("com" + std::to_string(4 + i));
+      sims.push_back(std::make_unique<platform::ChildProcess>());
+      if (!StartSim(sims.back().get(),
+                    {"--link", link.string(), "--engine", "TK5182", "--boot-start", "boot",
+                     "--pace", "--boot-pace"},
+                    link)) {
+        std::fprintf(stderr, "flash_bench: cannot start scanner-sim %d\n", i + 1);
+        return 1;
+      }
+      FlashRequest r = request;
+      r.port = 4 + i;
+      r.engine = "TK5182";
+      r.logPath = (dir / ("UpgradeLog-COM" + std::to_string(r.port) + ".log")).string();
+      r.unpackDir = (dir / ("vKit-" + std::to_string(r.port))).string();
+      jobs.push_back(std::make_unique<FlashJob>());
+      jobs.back()->Prepare(r);
+    }
+    std::vector<Measured> measured(kDevices);
+    const uint64_t cpuStart = platform::ProcessCpuMicros();
+    const uint64_t wallStart = platform::MonotonicMs();
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kDevices; ++i)
+      runs.emplace_back([&, i] { measured[static_cast<size_t>(i)] = Time(*jobs[i], size); });
+    for (auto& t : runs) t.join();
+    const double cpu = static_cast<double>(platform::ProcessCpuMicros() - cpuStart) / 1e6;
+    const double wall = static_cast<double>(platform::MonotonicMs() - wallStart) / 1000.0;
+    const double line = kBaud / 10.0;
+    double slowest = line;
+    for (int i = 0; i < kDevices; ++i) {
+      const Measured& m = measured[static_cast<size_t>(i)];
+      std::printf(
+          "packet, %d devices at once, device %d: result %d, %.1f s, %.0f bytes/s = %.1f %% of "
+          "the line rate\n",
+          kDevices, i + 1, m.result, m.seconds, m.bytesPerSecond, 100.0 * m.bytesPerSecond / line);
+      slowest = std::min(slowest, m.bytesPerSecond);
+    }
+    std::printf(
+        "packet, %d devices at once: slowest device %.1f %% of the line rate, Burnwell CPU %.2f s "
+        "in %.1f s = %.2f %% of a core per device\n",
+        kDevices, 100.0 * slowest / line, cpu, wall, 100.0 * cpu / wall / kDevices);
+    for (auto& sim : sims) {
+      sim->Kill();
+      sim->Wait(5000);
+    }
   }
   {
     platform::ChildProcess sim;

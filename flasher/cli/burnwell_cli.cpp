@@ -223,16 +223,23 @@ class ProgressView {
                        : state == kStateDeviceBusy ? "device programming (do not cut the power)"
                                                    : "not written";
     const int parts = static_cast<int>(job_.Parts().size());
+    rate_.Update(part, job_.BytesSent(), length, platform::MonotonicMs());
+    const std::string rate = state == kStateSending && !written
+                                 ? RateText(rate_.BytesPerSecond(), rate_.SecondsLeft())
+                                 : "";
     if (bar_) {
       const int filled = percent * kBarWidth / 100;
+      const std::string status = rate.empty() ? what : std::string(what) + ", " + rate;
       std::printf("\r[%s%s] %3d%% part %d/%d %-44s", std::string(filled, '#').c_str(),
-                  std::string(kBarWidth - filled, '.').c_str(), percent, part + 1, parts, what);
+                  std::string(kBarWidth - filled, '.').c_str(), percent, part + 1, parts,
+                  status.c_str());
       std::fflush(stdout);
       return;
     }
     if (part != lastPart_ || std::string_view(what) != lastWhat_ ||
         percent / 10 != lastPercent_ / 10) {
-      std::printf("part %d/%d: %s %d%%\n", part + 1, parts, what, percent);
+      std::printf("part %d/%d: %s %d%%%s\n", part + 1, parts, what, percent,
+                  rate.empty() ? "" : (", " + rate).c_str());
       std::fflush(stdout);
     }
     lastPart_ = part;
@@ -249,6 +256,7 @@ class ProgressView {
   bool bar_;
   int lastPart_ = -1, lastPercent_ = -1;
   std::string_view lastWhat_;
+  TransferRate rate_;
 };
 
 // A file that cannot be flashed is refused before any device is touched: kExitOk when it may be.

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "flasher/transfer_rate.h"
+
 namespace flasher::cli {
 namespace {
 
@@ -83,10 +85,8 @@ void FlashReport::Progress(int part, int percent, int bytesSent, int dataLength,
   lastPercentTenth_ = percent / 10;
   std::string line = Prefix() + "part " + std::to_string(part + 1) + ": " + what + " " +
                      std::to_string(percent) + "%";
-  if (bytesPerSecond > 0) {
-    line += ", " + std::to_string(bytesPerSecond) + " B/s";
-    if (secondsLeft >= 0) line += ", " + std::to_string(secondsLeft) + " s left";
-  }
+  const std::string rate = RateText(bytesPerSecond, secondsLeft);
+  if (!rate.empty()) line += ", " + rate;
   WriteLine(stdout, line);
 }
 

@@ -25,7 +25,9 @@
 #include "flasher/gui/window_texts.h"
 #include "flasher/messages.h"
 #include "flasher/products.h"
+#include "flasher/transfer_rate.h"
 #include "flasher/upgrade_record.h"
+#include "platform/clock.h"
 
 namespace flasher::gui {
 namespace {
@@ -134,10 +136,14 @@ void CBurnwellDlg::CreateControls() {
                                    wxDefaultSize, wxRB_GROUP);
   kernel_ = new wxRadioButton(this, kIdKernel, wxEmptyString);
   progress_ = new wxGauge(this, kIdProgress, 100);
+  // Wide enough for "115200 B/s, 9999 s left" without the layout moving while it changes.
+  rate_ = new wxStaticText(this, kIdRate, wxEmptyString, wxDefaultPosition,
+                           FromDIP(wxSize(170, -1)), wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
   auto* options = new wxBoxSizer(wxHORIZONTAL);
   options->Add(application_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
   options->Add(kernel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
-  options->Add(progress_, 1, wxALIGN_CENTER_VERTICAL);
+  options->Add(progress_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+  options->Add(rate_, 0, wxALIGN_CENTER_VERTICAL);
 
   about_ = new wxButton(this, kIdAbout, wxEmptyString);
   flash_ = new wxButton(this, kIdFlash, wxEmptyString);
@@ -476,6 +482,8 @@ void CBurnwellDlg::StartUpgrade() {
   stopping_ = false;
   verifyShown_ = false;
   lastVerified_ = false;
+  rateMeter_ = TransferRate{};
+  rateShownMs_ = 0;
   try {
     FlashJob* running = job_.get();
     worker_ = std::thread([this, running] {
@@ -509,20 +517,33 @@ void CBurnwellDlg::OnUpgradeTimer(wxTimerEvent&) {
     FinishUpgrade();
     return;
   }
+  const uint64_t now = platform::MonotonicMs();
   const ProgressTick tick =
       display_.Tick(job_->State(), job_->CurrentPart(), job_->BytesSent(), job_->DataLength());
   if (!tick.append.empty()) AppendMessage(tick.append);
   if (tick.progress >= 0 && tick.progress != progress_->GetValue())
     progress_->SetValue(tick.progress);
   if (tick.stopButtonEnabled >= 0 && !stopping_) flash_->Enable(tick.stopButtonEnabled == 1);
+  ShowRate(now);
   if (job_->Verifying() && !verifyShown_) {
     verifyShown_ = true;
     AppendMessage(MessageText(Msg::Verifying, chinese_));
   }
 }
 
+void CBurnwellDlg::ShowRate(uint64_t nowMs) {
+  rateMeter_.Update(job_->CurrentPart(), job_->BytesSent(), job_->DataLength(), nowMs);
+  if (nowMs - rateShownMs_ < kRateRefreshMs) return;
+  rateShownMs_ = nowMs;
+  const std::string text = job_->State() == kStateSending
+                               ? RateText(rateMeter_.BytesPerSecond(), rateMeter_.SecondsLeft())
+                               : "";
+  if (Utf8(text) != rate_->GetLabel()) rate_->SetLabel(Utf8(text));
+}
+
 void CBurnwellDlg::FinishUpgrade() {
   upgradeTimer_.Stop();
+  rate_->SetLabel(wxEmptyString);
   if (worker_.joinable()) worker_.join();
   lastResult_ = job_->LastResult();
   AppendMessage(

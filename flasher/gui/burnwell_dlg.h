@@ -15,6 +15,7 @@
 #include "flasher/flash_job.h"
 #include "flasher/gui/guidance.h"
 #include "flasher/gui/progress_display.h"
+#include "flasher/transfer_rate.h"
 #include "flasher/upgrade_settings.h"
 
 class wxButton;
@@ -98,6 +99,8 @@ class CBurnwellDlg : public wxDialog {
   void StopUpgrade();
   void FinishUpgrade();
   void SetFlashCaption(bool running);
+  // Rate and time left of the part being sent, beside the progress bar.
+  void ShowRate(uint64_t nowMs);
 
   void AppendMessage(const std::string& text);
   void ClearMessages();
@@ -121,6 +124,7 @@ class CBurnwellDlg : public wxDialog {
   wxRadioButton* application_ = nullptr;
   wxRadioButton* kernel_ = nullptr;
   wxGauge* progress_ = nullptr;
+  wxStaticText* rate_ = nullptr;
   wxButton* flash_ = nullptr;
   wxButton* exit_ = nullptr;
   wxButton* about_ = nullptr;
@@ -163,6 +167,9 @@ class CBurnwellDlg : public wxDialog {
   bool stopping_ = false;
   int lastResult_ = kUpgradeBadParameter;
   ProgressDisplay display_;
+  static constexpr uint64_t kRateRefreshMs = 500;
+  TransferRate rateMeter_;
+  uint64_t rateShownMs_ = 0;
 };
 
 }  // namespace flasher::gui

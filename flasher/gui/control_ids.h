@@ -23,6 +23,7 @@ enum ControlId : int {
   kIdPortLabel = 1061,
   // Not in the template: Linux has no system menu to carry the About item.
   kIdAbout = 1100,
+  kIdRate = 1101,  // rate and time left beside the progress bar
 };
 
 // Ids of the firmware open dialog's own controls.

@@ -352,6 +352,16 @@ TEST_P(BurnwellFlashTest, StopWhileSending) {
   Click(dlg_, kIdFlash);
   const std::string sending = PanelText(MessageText(Msg::SendingData, chinese));
   ASSERT_TRUE(PumpUntil([&] { return Panel().find(sending) != std::string::npos; }, 30000));
+  // Beside the bar: the rate the device takes the data at and the time left.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::string rate = TextOf(dlg_, kIdRate);
+        return rate.find(" B/s, ") != std::string::npos &&
+               rate.find(" s left") != std::string::npos;
+      },
+      10000))
+      << TextOf(dlg_, kIdRate);
+  Screenshot(dlg_, "burnwell-rate-" + Lang(chinese));
   ASSERT_TRUE(dlg_->IsRunning());
   // The window does not go away in the middle of an upgrade.
   EXPECT_FALSE(dlg_->Close());

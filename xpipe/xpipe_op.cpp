@@ -26,8 +26,13 @@ std::mutex g_mutex;
 int g_fds[kMaxHandles] = {};
 bool g_used[kMaxHandles] = {};
 
+// The table index of a handle; any 32-bit value may come in, so the offset is taken in 64 bits.
+int64_t IndexOf(int32_t handle) {
+  return int64_t{handle} - kHandleBase;
+}
+
 int FdOf(int32_t handle) {
-  int index = handle - kHandleBase;
+  const int64_t index = IndexOf(handle);
   std::lock_guard<std::mutex> lock(g_mutex);
   if (index < 0 || index >= kMaxHandles || !g_used[index]) return -1;
   return g_fds[index];
@@ -202,7 +207,7 @@ int32_t read_xpipe_ex(void* buffer, int32_t capacity, int32_t handle, int32_t wa
 }
 
 int32_t close_xpipe_ex(int32_t handle) {
-  int index = handle - kHandleBase;
+  const int64_t index = IndexOf(handle);
   std::lock_guard<std::mutex> lock(g_mutex);
   if (index < 0 || index >= kMaxHandles || !g_used[index]) return 0;
   ::close(g_fds[index]);

@@ -13,7 +13,10 @@ namespace fuzz {
 
 class ScriptedLink : public devlink::CDeviceLink {
  public:
+  ScriptedLink() = default;
   ScriptedLink(const uint8_t* data, size_t size) : input_(data, data + size) {}
+  // Bytes the device sends once the host has written its next request, one reply per write.
+  void QueueReply(std::vector<uint8_t> reply) { replies_.push_back(std::move(reply)); }
 
   int Open() override { return 1; }
   int Close() override { return 1; }
@@ -28,6 +31,10 @@ class ScriptedLink : public devlink::CDeviceLink {
   }
   int Write(const uint8_t* buffer, int count) override {
     written_.insert(written_.end(), buffer, buffer + count);
+    if (!replies_.empty()) {
+      input_.insert(input_.end(), replies_.front().begin(), replies_.front().end());
+      replies_.pop_front();
+    }
     return count;
   }
   devlink::WaitResult WaitReadable(int) override {
@@ -41,6 +48,7 @@ class ScriptedLink : public devlink::CDeviceLink {
 
  private:
   std::deque<uint8_t> input_;
+  std::deque<std::vector<uint8_t>> replies_;
   std::vector<uint8_t> written_;
 };
 

@@ -15,6 +15,9 @@ constexpr const char* kNoPermission = "add yourself to the group dialout and log
 constexpr const char* kMissingNode = "the device node is missing: plug the scanner in again";
 constexpr const char* kHeldBy = "held by ";
 constexpr const char* kHeldAdvice = ": close that program, or choose another port";
+constexpr const char* kHeldUnseen =
+    "in use by a program of another user (ModemManager, or another user's session): close it, "
+    "or keep ModemManager off the scanner with the udev rule";
 constexpr const char* kModemManager =
     "ModemManager is running and no udev rule keeps it off the scanners: install the rule of "
     "\"velcon-cli doctor --print-udev-rule VID:PID\"";
@@ -66,9 +69,13 @@ PortFinding LookAtPort(const platform::PortEntry& port) {
                                finding.node.openError + "): " + kNoPermission);
   }
   finding.holder = platform::FindPortHolder(port.devicePath);
+  finding.busy =
+      finding.holder.has_value() || (finding.node.mayOpen && platform::PortBusy(port.devicePath));
   if (finding.holder) {
     finding.problems.push_back(kHeldBy + platform::DescribePortHolder(*finding.holder) +
                                kHeldAdvice);
+  } else if (finding.busy) {
+    finding.problems.push_back(kHeldUnseen);
   }
   return finding;
 }
@@ -93,7 +100,8 @@ std::string PortJson(const PortFinding& finding) {
       .Add("driver", node.driver)
       .Add("group", node.group)
       .Add("may_open", node.mayOpen)
-      .Add("open_error", node.openError);
+      .Add("open_error", node.openError)
+      .Add("busy", finding.busy);
   if (finding.holder) {
     json.AddRaw(
         "holder",

@@ -15,6 +15,7 @@ struct PortFinding {
   platform::PortEntry port;
   platform::SerialNodeInfo node;
   std::optional<platform::PortHolder> holder;
+  bool busy = false;                  // held by a program, seen or not
   std::vector<std::string> problems;  // each says what is wrong and what to do
 };
 

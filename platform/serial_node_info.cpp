@@ -1,7 +1,9 @@
 #include "platform/serial_node_info.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,14 @@ SerialNodeInfo DescribeSerialNode(const std::string& devicePath, const SystemRoo
     }
   }
   return info;
+}
+
+bool PortBusy(const std::string& devicePath) {
+  const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EBUSY;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
 }
 
 bool ProcessRunning(const std::string& name) {

@@ -27,6 +27,11 @@ struct SystemRoots {
 
 SerialNodeInfo DescribeSerialNode(const std::string& devicePath, const SystemRoots& roots = {});
 
+// True when another program holds the port so that it cannot be opened: it was opened
+// exclusively (TIOCEXCL) or carries the advisory lock our programs take. Opens and closes the
+// node to find out, as a port scan does; false when the node cannot be opened for another reason.
+bool PortBusy(const std::string& devicePath);
+
 // True when a process whose short name (comm) is name runs on this system.
 bool ProcessRunning(const std::string& name);
 

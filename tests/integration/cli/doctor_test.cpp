@@ -1,9 +1,10 @@
 // velcon-cli doctor against COM ports on pseudo-terminals: a free one, one another program
 // holds, one this user may not open; the data pipe absent, answering and silent; the udev rule.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -137,6 +138,7 @@ TEST_F(Doctor, NamesAFreePortAHeldOneAndOneThisUserMayNotOpen) {
   EXPECT_EQ((*com3)["node"], free.Node());
   EXPECT_EQ((*com3)["may_open"], true);
   EXPECT_TRUE((*com3)["holder"].is_null());
+  EXPECT_EQ((*com3)["busy"], false);
   EXPECT_TRUE((*com3)["problems"].empty()) << (*com3)["problems"];
 
   const json* com4 = PortOf(report, 4);
@@ -166,6 +168,30 @@ TEST_F(Doctor, NamesAFreePortAHeldOneAndOneThisUserMayNotOpen) {
   EXPECT_EQ((*com5)["open_error"], std::strerror(EACCES));
   ASSERT_FALSE((*com5)["problems"].empty());
   EXPECT_NE((*com5)["problems"][0].get<std::string>().find(kDialoutAdvice), std::string::npos);
+}
+
+// ModemManager runs as root: a plain user cannot see which process holds the port, but still
+// learns that one does.
+TEST_F(Doctor, APortHeldByAProgramThisUserCannotSeeIsReported) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hold a port out of another user's sight";
+  PtyPort port(dir_.Path(), 3);
+  ASSERT_EQ(::chmod(port.Node().c_str(), 0666), 0);
+  const int held = ::open(port.Node().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
+
+  const CliRun run = RunCli("--json doctor", "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  ::close(held);
+  ASSERT_FALSE(run.out.empty()) << "could not run velcon-cli as the user nobody";
+  EXPECT_EQ(run.exitCode, 1);
+  const json report = json::parse(run.out);
+  const json* com3 = PortOf(report, 3);
+  ASSERT_NE(com3, nullptr);
+  EXPECT_EQ((*com3)["may_open"], true);
+  EXPECT_TRUE((*com3)["holder"].is_null());
+  EXPECT_EQ((*com3)["busy"], true);
+  ASSERT_EQ((*com3)["problems"].size(), 1u);
+  EXPECT_NE((*com3)["problems"][0].get<std::string>().find("another user"), std::string::npos);
 }
 
 TEST_F(Doctor, ExitsZeroWhenThePortIsFreeAndTheDataPipeAnswers) {

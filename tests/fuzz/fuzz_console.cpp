@@ -1,14 +1,40 @@
-// The console: the command parser (text, escapes, hex) and the display of what came back. Hex
-// echoes parse back to the same bytes; the display keeps its limits whatever arrives.
+// The console and the monitor: the command parser (text, escapes, hex) and the display of what
+// came back, with scans split and named by the framing the device's configuration gives. Hex
+// echoes parse back to the same bytes; the display keeps its limits whatever arrives; splitting
+// into scans keeps every byte.
 
+#include <memory>
 #include "fuzz_support.h"
+
 #include "tools/command_parser.h"
+#include "tools/scan_names.h"
 #include "tools/tool_display.h"
 #include "tools/tool_texts.h"
+
+namespace {
+
+// Words of a block as read from the device, exactly as many as given, so that reading past them
+// is caught.
+std::unique_ptr<uint32_t[]> Words(FuzzedDataProvider& in, int count) {
+  std::unique_ptr<uint32_t[]> words(new uint32_t[static_cast<size_t>(std::max(count, 1))]);
+  for (int i = 0; i < count; ++i) words[i] = in.ConsumeIntegral<uint32_t>();
+  return words;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   tools::ToolDisplay display;
+  // The scan framing as the configuration read from the device says (either block may be
+  // missing or short).
+  const int prefixSlots = in.ConsumeIntegralInRange(-1, 80);
+  const int terminatorSlots = in.ConsumeIntegralInRange(-1, 12);
+  const auto prefix = Words(in, prefixSlots);
+  const auto terminator = Words(in, terminatorSlots);
+  const tools::ScanFraming framing = tools::FramingFromBlocks(
+      prefixSlots < 0 ? nullptr : prefix.get(), std::max(prefixSlots, 0),
+      terminatorSlots < 0 ? nullptr : terminator.get(), std::max(terminatorSlots, 0));
   while (in.remaining_bytes() > 0) {
     const bool hexMode = in.ConsumeBool();
     const bool showHex = in.ConsumeBool();
@@ -43,7 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(display.EntryCount() <= static_cast<size_t>(tools::kMaxShownExchanges),
                  "more exchanges shown than allowed");
     } else {
-      display.AddReceived(answer.data(), answer.size(), showHex, autoClear);
+      const bool named = in.ConsumeBool();
+      const int scans = display.AddReceived(answer.data(), answer.size(), showHex, autoClear,
+                                            named ? &framing : nullptr);
+      const std::vector<tools::NamedScan> split =
+          tools::NameScans(framing, answer.data(), answer.size());
+      std::string joined;
+      for (const tools::NamedScan& scan : split) joined += scan.bytes;
+      FUZZ_CHECK(joined == std::string(answer.begin(), answer.end()),
+                 "splitting into scans lost or added bytes");
+      if (named) FUZZ_CHECK(scans == static_cast<int>(split.size()), "scan count differs");
     }
     FUZZ_CHECK(display.Text().size() == display.TextLength(), "display length out of step");
   }

@@ -139,9 +139,15 @@ run_burnwell() {
   fi
   # An application image of the packet-upgrade engines begins with "UEXE".
   { printf 'UEXE'; head -c 65532 /dev/urandom; } >"$run_dir/demo-app.ue"
-  echo "A simulated TK5182 engine is on COM3. In Burnwell choose COM3, load"
+  # Burnwell starts as though it had flashed this engine before: COM3, the TK5182 and the demo
+  # image are chosen, so FLASH is the only thing left to press.
+  export BURNWELL_SETTINGS_DIR=$run_dir/settings
+  mkdir -p "$BURNWELL_SETTINGS_DIR"
+  printf '[LAST_DEVICE]\r\nCOMPORT=3\r\nBaudrate=115200\r\nMirror=0\r\nHARDNAME=TK5182\r\nFILE=%s\r\n' \
+    "$run_dir/demo-app.ue" >"$BURNWELL_SETTINGS_DIR/vKitUpgrade_cfg.ini"
+  echo "A simulated TK5182 engine is on COM3; Burnwell opens with it and the demo image"
   echo "  $run_dir/demo-app.ue"
-  echo "with ' >>> ' and press FLASH."
+  echo "already chosen: press FLASH."
   "$build/bin/Burnwell" || true
   echo "--- the transfer log"
   cat "$XDG_STATE_HOME/Burnwell/UpgradeLog.log" 2>/dev/null || echo "(no upgrade was run)"

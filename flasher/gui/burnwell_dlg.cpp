@@ -354,8 +354,15 @@ void CBurnwellDlg::ShowProbingControls(bool shown) {
 // ---- firmware file and guidance ----------------------------------------------------------------
 
 void CBurnwellDlg::OnBrowse(wxCommandEvent&) {
-  CMyOpenDlg dialog(this, settings_.firmwareFile, PreviewDirFor(paths_.unpackDir));
-  if (dialog.ShowModal() != wxID_OK) return;
+  // The folder last browsed to, with the chosen file selected when it lies there.
+  std::string start = settings_.firmwareFile;
+  if (!lastOpenFolder_.empty() &&
+      std::filesystem::path(start).parent_path() != std::filesystem::path(lastOpenFolder_))
+    start = (std::filesystem::path(lastOpenFolder_) / "").string();
+  CMyOpenDlg dialog(this, start, PreviewDirFor(paths_.unpackDir));
+  const int answer = dialog.ShowModal();
+  lastOpenFolder_ = dialog.Directory();
+  if (answer != wxID_OK) return;
   ChooseFirmware(dialog.Path());
 }
 

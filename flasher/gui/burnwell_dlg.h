@@ -145,6 +145,7 @@ class CBurnwellDlg : public wxDialog {
   bool bootLoader_ = false;
   bool bootEngineKnown_ = false;
   bool verifyShown_ = false;
+  std::string lastOpenFolder_;  // where the open dialog was last left
   bool lastVerified_ = false;
 
   KitTrailer trailer_;  // the chosen file's kit trailer

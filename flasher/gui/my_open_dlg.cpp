@@ -1,6 +1,7 @@
 #include "flasher/gui/my_open_dlg.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filectrl.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
@@ -49,6 +50,16 @@ CMyOpenDlg::CMyOpenDlg(wxWindow* parent, const std::string& startPath,
   top->Add(panels, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(8));
   top->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(8));
   SetSizerAndFit(top);
+  // Large enough to browse a folder of firmware, whatever the size of the window it belongs to,
+  // but never beyond the screen.
+  const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
+  const wxRect area =
+      wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  wxSize size = FromDIP(wxSize(kPreferredWidth, kPreferredHeight));
+  size.DecTo(wxSize(area.GetWidth() * 9 / 10, area.GetHeight() * 9 / 10));
+  size.IncTo(GetSize());
+  SetSize(size);
+  CentreOnScreen();
 
   files_->Bind(wxEVT_FILECTRL_SELECTIONCHANGED, &CMyOpenDlg::OnSelectionChanged, this);
   files_->Bind(wxEVT_FILECTRL_FOLDERCHANGED, &CMyOpenDlg::OnSelectionChanged, this);
@@ -61,6 +72,10 @@ CMyOpenDlg::CMyOpenDlg(wxWindow* parent, const std::string& startPath,
 
 CMyOpenDlg::~CMyOpenDlg() {
   RemoveUnpackedFiles(previewDir_, AllPartsTrailer());
+}
+
+std::string CMyOpenDlg::Directory() const {
+  return files_->GetDirectory().utf8_string();
 }
 
 std::string CMyOpenDlg::Path() const {

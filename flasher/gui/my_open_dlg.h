@@ -23,6 +23,8 @@ class CMyOpenDlg : public wxDialog {
   ~CMyOpenDlg() override;
 
   std::string Path() const;
+  // The folder the file list shows (where the user browsed to, even when cancelling).
+  std::string Directory() const;
   // Parses the file and shows its description (a single space and nothing for a file that is
   // not a valid kit).
   void DescribeFile(const std::string& path);
@@ -38,6 +40,9 @@ class CMyOpenDlg : public wxDialog {
   void OnActivated(wxFileCtrlEvent& event);
   void OnAll(wxCommandEvent& event);
   void OnOk(wxCommandEvent& event);
+
+  static constexpr int kPreferredWidth = 1000;
+  static constexpr int kPreferredHeight = 720;
 
   const std::string previewDir_;
   KitTrailer trailer_;  // the dialog's own record of the selected kit

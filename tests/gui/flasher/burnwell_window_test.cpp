@@ -239,6 +239,9 @@ TEST_F(BurnwellWindowTest, OpenDialogDescribesTheSelectedKit) {
     CMyOpenDlg dialog(nullptr, plain, preview);
     dialog.Show();
     EXPECT_EQ(dialog.GetTitle(), kOpenDialogTitle);
+    // Room to browse: the file list is not squeezed to a few rows.
+    EXPECT_GE(dialog.FileList()->GetSize().GetHeight(), dialog.FromDIP(380));
+    EXPECT_GE(dialog.GetSize().GetWidth(), dialog.FromDIP(900));
     EXPECT_EQ(dialog.InformationText(), " ");
     EXPECT_EQ(dialog.ProductsText(), "");
 

@@ -23,18 +23,10 @@ constexpr Choice kChoices[] = {
     {"code-open", params::ProductCommand::OpenProgrammingCode},
 };
 
-int RunDefaults(cli::CliContext& context) {
-  if (context.Args().size() != 1) return context.UsageError("defaults takes one action", kUsage);
-  const Choice* choice = nullptr;
-  for (const Choice& c : kChoices)
-    if (context.Args()[0] == c.word) choice = &c;
-  if (choice == nullptr)
-    return context.UsageError("unknown action \"" + context.Args()[0] + "\"", kUsage);
-
+int SendChoice(cli::CliContext& context, const Choice* choice) {
   if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.Session().CheckConnection(&log))
-    return context.Fail(cli::kExitNoDevice, "no device answers");
+  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
   if (!params::SendProductCommand(context.Transport(), choice->command))
     return context.Fail(cli::kExitDeviceFailed, "the command could not be written");
   // The command has no answer; what the device says while it takes the command is swallowed
@@ -52,9 +44,22 @@ int RunDefaults(cli::CliContext& context) {
   return cli::kExitDone;
 }
 
+cli::DeviceWork PrepareDefaults(cli::CliContext& context, int* exitCode) {
+  if (context.Args().size() != 1) {
+    *exitCode = context.UsageError("defaults takes one action", kUsage);
+    return {};
+  }
+  for (const Choice& c : kChoices) {
+    if (context.Args()[0] == c.word)
+      return [choice = &c](cli::CliContext& device) { return SendChoice(device, choice); };
+  }
+  *exitCode = context.UsageError("unknown action \"" + context.Args()[0] + "\"", kUsage);
+  return {};
+}
+
 }  // namespace
 
 VELCON_CLI_COMMAND(defaults) = {
     "defaults", kUsage,
     "save or load the user default, load the factory default, close/open programming codes",
-    &RunDefaults};
+    nullptr, &PrepareDefaults};

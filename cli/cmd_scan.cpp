@@ -2,12 +2,14 @@
 // and resolves "--port auto" for the device commands.
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/auto_port.h"
 #include "cli/command.h"
 #include "link/discovery/blocking_scan_owner.h"
+#include "link/discovery/port_memory.h"
 #include "link/discovery/scan_table.h"
 #include "link/discovery/scan_values.h"
 #include "link/port_list.h"
@@ -157,18 +159,53 @@ bool FirstDeviceSettled(const discovery::ScanTable& table) {
   return false;
 }
 
-// Runs the scan; every device found, in table order. firstOnly ends the scan as soon as the
-// first one is settled.
-std::vector<devlink::SerialSettings> Scan(const std::vector<int>& ports, const ScanWanted& wanted,
-                                          bool showProgress, bool firstOnly) {
+// A device found, and how many tries it took.
+struct Found {
+  devlink::SerialSettings settings;
+  int tries = 0;
+};
+
+// The value wanted as a one-value list, or the full list for kAuto.
+std::vector<int> OneOrAll(int wanted, int remembered) {
+  return {wanted == kAuto ? remembered : wanted};
+}
+
+// The remembered settings of port when they agree with what was asked for.
+bool RememberedFits(const discovery::PortMemory& memory, int port, const ScanWanted& wanted,
+                    discovery::ScanLists* lists) {
+  const auto remembered = memory.Find(port);
+  if (!remembered) return false;
+  auto fits = [](int want, int value) { return want == kAuto || want == value; };
+  if (!fits(wanted.baud, remembered->baud) || !fits(wanted.dataBits, remembered->dataBits) ||
+      !fits(wanted.stopBits, remembered->stopBits) || !fits(wanted.parity, remembered->parity))
+    return false;
+  lists->bauds = OneOrAll(wanted.baud, remembered->baud);
+  lists->dataBits = OneOrAll(wanted.dataBits, remembered->dataBits);
+  lists->stopBits = OneOrAll(wanted.stopBits, remembered->stopBits);
+  lists->parities = OneOrAll(wanted.parity, remembered->parity);
+  return true;
+}
+
+// Runs the scan; every device found, in table order. Each port tries the settings it last
+// answered at first (rememberedOnly: nothing else, and ports without any are left out).
+// firstOnly ends the scan as soon as the first one is settled.
+std::vector<Found> Scan(const std::vector<int>& ports, const ScanWanted& wanted, bool showProgress,
+                        bool firstOnly, bool rememberedOnly = false) {
   discovery::BlockingScanOwner owner;
   discovery::ScanTable table;
+  auto memory = std::make_shared<discovery::PortMemory>();
+  table.SetPortMemory(memory);
   table.SetScanOwner(&owner);
   for (int port : ports) {
-    table.AddScanJob(port, wanted.baud, wanted.dataBits, wanted.stopBits, wanted.parity);
+    discovery::ScanLists lists;
+    if (!rememberedOnly) {
+      table.AddScanJob(port, wanted.baud, wanted.dataBits, wanted.stopBits, wanted.parity);
+    } else if (RememberedFits(*memory, port, wanted, &lists)) {
+      table.AddScanJob(port, lists);
+    }
   }
-  std::vector<devlink::SerialSettings> found;
-  if (!table.StartScan()) return found;
+  std::vector<Found> found;
+  if (table.JobCount() == 0 || !table.StartScan()) return found;
   ProgressLine progress(showProgress);
   owner.RunToEnd(table, [&] {
     progress.Show(table.ScanProgress());
@@ -176,7 +213,8 @@ std::vector<devlink::SerialSettings> Scan(const std::vector<int>& ports, const S
   });
   // Every worker has been joined: the job records are final.
   for (int i = 0; i < table.JobCount(); ++i) {
-    if (table.Job(i).found.load()) found.push_back(table.Job(i).foundSettings);
+    const discovery::ScanJob& job = table.Job(i);
+    if (job.found.load()) found.push_back({job.foundSettings, job.triesToFind});
     if (firstOnly && !found.empty()) break;
   }
   return found;
@@ -186,13 +224,15 @@ std::string ParityLetter(int parity) {
   return std::string(1, parity >= 0 && parity <= 4 ? cli::kParityLetters[parity] : '?');
 }
 
-std::string DeviceJson(const devlink::SerialSettings& s) {
+std::string DeviceJson(const Found& found) {
+  const devlink::SerialSettings& s = found.settings;
   return cli::JsonObject()
       .Add("port", s.port)
       .Add("baud", s.baud)
       .Add("data_bits", s.dataBits)
       .Add("parity", ParityLetter(s.parity))
       .Add("stop_bits", s.stopBits)
+      .Add("tries", found.tries)
       .Str();
 }
 
@@ -205,7 +245,8 @@ int RunScan(cli::CliContext& context) {
   if (context.Options().settings.useDataPipe && !context.Options().settings.useSerial) {
     return context.UsageError("scan searches serial ports; --usb does not apply", kUsage);
   }
-  const std::vector<int> ports = PortsToSearch(wanted.port);
+  const std::vector<int> ports =
+      context.Options().portList.empty() ? PortsToSearch(wanted.port) : context.Options().portList;
   if (ports.empty()) {
     return context.Fail(cli::kExitNoDevice,
                         "no serial port to search (none listed, or all in use by other programs)");
@@ -217,9 +258,9 @@ int RunScan(cli::CliContext& context) {
   }
   std::string text;
   std::string devices;
-  for (const auto& s : found) {
-    text += (text.empty() ? "" : "\n") + cli::DescribeSettings(s);
-    devices += (devices.empty() ? "" : ",") + DeviceJson(s);
+  for (const Found& f : found) {
+    text += (text.empty() ? "" : "\n") + cli::DescribeSettings(f.settings);
+    devices += (devices.empty() ? "" : ",") + DeviceJson(f);
   }
   context.PrintResult(text, cli::JsonObject()
                                 .Add("ok", true)
@@ -240,12 +281,33 @@ bool ResolveAutoPort(CliContext& context, devlink::SerialSettings* settings) {
     return false;
   }
   const bool showProgress = !context.Json() && platform::IsTerminal(stderr);
-  const auto found = Scan(ports, wanted, showProgress, true);
+  // A device found before answers at once at its last settings: one try per port finds it,
+  // however long the full search of a port without a device would take.
+  auto found = Scan(ports, wanted, false, true, true);
+  if (found.empty()) found = Scan(ports, wanted, showProgress, true);
   if (found.empty()) {
     context.Fail(kExitNoDevice, "no device found on " + PortNames(ports));
     return false;
   }
-  *settings = found.front();
+  *settings = found.front().settings;
+  return true;
+}
+
+bool FindAllDevices(CliContext& context, std::vector<devlink::SerialSettings>* devices) {
+  const ScanWanted wanted = FromGlobalOptions(context.Options());
+  const std::vector<int> ports = PortsToSearch(kAuto);
+  if (ports.empty()) {
+    context.Fail(kExitNoDevice, "no serial port to search (none listed, or all in use)");
+    return false;
+  }
+  const bool showProgress = !context.Json() && platform::IsTerminal(stderr);
+  const auto found = Scan(ports, wanted, showProgress, false);
+  if (found.empty()) {
+    context.Fail(kExitNoDevice, "no device found on " + PortNames(ports));
+    return false;
+  }
+  devices->clear();
+  for (const Found& f : found) devices->push_back(f.settings);
   return true;
 }
 

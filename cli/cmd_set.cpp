@@ -57,19 +57,11 @@ std::string JsonList(const std::vector<std::string>& items) {
   return list + "]";
 }
 
-int RunSet(cli::CliContext& context) {
-  const bool factoryData = context.TakeFlag("--factory-data");
-  if (context.Args().empty()) return context.UsageError("nothing to set", kUsage);
-  std::vector<Assignment> assignments;
+int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bool factoryData) {
   std::string error;
-  if (!ParseAssignments(context.Args(), factoryData, &assignments, &error))
-    return context.UsageError(error, kUsage);
-  params::SetFactoryDataMode(factoryData);
-
   if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.Session().CheckConnection(&log))
-    return context.Fail(cli::kExitNoDevice, "no device answers");
+  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
   params::ParameterStore store;
   context.FillInterfaceBlock(store);
   const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
@@ -94,7 +86,26 @@ int RunSet(cli::CliContext& context) {
   return saved.accepted ? cli::kExitDone : cli::kExitDeviceFailed;
 }
 
+cli::DeviceWork PrepareSet(cli::CliContext& context, int* exitCode) {
+  const bool factoryData = context.TakeFlag("--factory-data");
+  std::vector<Assignment> assignments;
+  std::string error;
+  if (context.Args().empty()) {
+    *exitCode = context.UsageError("nothing to set", kUsage);
+    return {};
+  }
+  if (!ParseAssignments(context.Args(), factoryData, &assignments, &error)) {
+    *exitCode = context.UsageError(error, kUsage);
+    return {};
+  }
+  params::SetFactoryDataMode(factoryData);
+  return [assignments, factoryData](cli::CliContext& device) {
+    return Set(device, assignments, factoryData);
+  };
+}
+
 }  // namespace
 
-VELCON_CLI_COMMAND(set) = {
-    "set", kUsage, "read the device, change the named settings and save what changed", &RunSet};
+VELCON_CLI_COMMAND(set) = {"set", kUsage,
+                           "read the device, change the named settings and save what changed",
+                           nullptr, &PrepareSet};

@@ -27,8 +27,7 @@ int RunWrite(cli::CliContext& context) {
 
   if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.Session().CheckConnection(&log))
-    return context.Fail(cli::kExitNoDevice, "no device answers");
+  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
   params::ParameterStore store;
   context.FillInterfaceBlock(store);
   const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);

@@ -22,6 +22,14 @@ class CliContext {
  public:
   CliContext(GlobalOptions options, std::vector<std::string> args);
   ~CliContext();
+  CliContext(const CliContext&) = delete;
+  CliContext& operator=(const CliContext&) = delete;
+
+  // The context of one device of several (--port LIST|all): these settings, a session of its
+  // own, the same arguments, and output lines prefixed "COM<N>: " (JSON objects carry "port").
+  std::unique_ptr<CliContext> ForDevice(const devlink::SerialSettings& settings) const;
+  // The device's port when this context is one of several devices; 0 otherwise.
+  int DevicePort() const { return devicePort_; }
 
   const GlobalOptions& Options() const { return options_; }
   bool Json() const { return options_.json; }
@@ -34,6 +42,9 @@ class CliContext {
   // command then ends with kExitNoDevice.
   bool OpenLink();
   devlink::CDeviceSession& Session() { return *session_; }
+  // The connection check ('?' answered by '!') on the open link. A serial port that answers has
+  // its settings remembered, so that a later search tries them first.
+  bool DeviceAnswers(devlink::IOLog* log);
   // Fills the interface block of a parameter model as a connect does: the kind of the open
   // link as the interface type and, on a serial link, the line in force. The device is never
   // asked for these, so a model filled without them would claim an RS232 link.
@@ -43,9 +54,13 @@ class CliContext {
   devlink::CCommandTransport& Transport() { return session_->Transport(); }
 
   // Results: text goes to standard output for people; with --json the object is printed
-  // instead, as one line.
+  // instead, as one line. Each line is written whole; one of several devices prefixes its lines
+  // with "COM<N>: " and puts "port" first in its JSON objects.
   void Print(const std::string& text) const;
+  void PrintJson(const JsonObject& json) const { Print(json.Str()); }
   void PrintResult(const std::string& text, const JsonObject& json) const;
+  // A note on standard error ("velcon-cli: message"); the result goes on.
+  void Warn(const std::string& message) const;
   // Prints message to standard error (and {"ok":false,"error":...} with --json); returns code.
   int Fail(int code, const std::string& message) const;
   // A usage error of the command: its usage line and kExitUsage.
@@ -55,6 +70,7 @@ class CliContext {
   GlobalOptions options_;
   std::vector<std::string> args_;
   std::unique_ptr<devlink::CDeviceSession> session_;
+  int devicePort_ = 0;
 };
 
 }  // namespace cli

@@ -33,6 +33,25 @@ bool ParseInt(const std::string& text, int min, int max, int* value) {
   return true;
 }
 
+bool ParsePortList(const std::string& text, std::vector<int>* ports) {
+  std::vector<int> list;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    int port = 0;
+    const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (!ParseInt(item, 1, 256, &port)) return false;
+    for (int seen : list)
+      if (seen == port) return false;
+    list.push_back(port);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (list.size() < 2) return false;
+  *ports = std::move(list);
+  return true;
+}
+
 bool ParseLineFormat(const std::string& text, devlink::SerialSettings* settings) {
   if (text.size() != 3) return false;
   const int dataBits = text[0] - '0';
@@ -69,10 +88,25 @@ bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* opt
     std::string value;
     if (arg == "--port") {
       if (!TakeValue(argv, &i, arg, &value, error)) return false;
+      options->portAuto = false;
+      options->portAll = false;
+      options->portList.clear();
       if (value == "auto") {
         options->portAuto = true;
+      } else if (value == "all") {
+        options->portAll = true;
+      } else if (value.find(',') != std::string::npos) {
+        if (!ParsePortList(value, &options->portList)) {
+          *error =
+              "--port takes a list of different COM numbers from 1 to 256, such as 3,4,7, "
+              "not \"" +
+              value + "\"";
+          return false;
+        }
       } else if (!ParseInt(value, 1, 256, &options->settings.port)) {
-        *error = "--port takes a COM number from 1 to 256 or auto, not \"" + value + "\"";
+        *error =
+            "--port takes a COM number from 1 to 256, a list such as 3,4,7, auto or all, not \"" +
+            value + "\"";
         return false;
       }
       options->portGiven = true;

@@ -16,15 +16,24 @@ struct GlobalOptions {
   bool portGiven = false;
   // "--port auto": the device commands scan for the device first (cli/auto_port.h).
   bool portAuto = false;
+  // "--port 3,4,7": each of these ports is a device of its own; "--port all": every port where a
+  // search finds a device. Either runs a command on several devices at once (cli/device_runner.h).
+  std::vector<int> portList;
+  bool portAll = false;
   // Given explicitly (a port scan searches what was not given).
   bool baudGiven = false;
   bool lineGiven = false;
   bool json = false;
   bool help = false;
+
+  bool ManyDevices() const { return portAll || !portList.empty(); }
 };
 
-// Parses "--port N|auto | --usb", "--baud B", "--line 8N1" and "--json" up to the command name.
-// *rest receives the command name and its arguments; --json is also taken from among them.
+// "3,4,7": two or more COM numbers 1..256, each once. false for anything else.
+bool ParsePortList(const std::string& text, std::vector<int>* ports);
+
+// Parses "--port N|LIST|auto|all | --usb", "--baud B", "--line 8N1" and "--json" up to the command
+// name. *rest receives the command name and its arguments; --json is also taken from among them.
 // Returns false with *error set on a usage error.
 bool ParseGlobalOptions(const std::vector<std::string>& argv, GlobalOptions* options,
                         std::vector<std::string>* rest, std::string* error);

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "link/discovery/port_memory.h"
 #include "link/discovery/sys_conf.h"
 #include "link/port_list.h"
 
@@ -34,6 +35,8 @@ CDeviceSelectDlg::CDeviceSelectDlg(wxWindow* parent)
       model_(discovery::ReadSysConfHead()),
       refreshTimer_(this),
       pollTimer_(this) {
+  // A device found before is tried at its last settings first.
+  table_.SetPortMemory(std::make_shared<discovery::PortMemory>());
   BuildControls();
   Bind(wxEVT_RADIOBUTTON, &CDeviceSelectDlg::OnSerialClicked, this, kRadioSerial);
   Bind(wxEVT_RADIOBUTTON, &CDeviceSelectDlg::OnUsbClicked, this, kRadioUsb);

@@ -10,6 +10,7 @@
 
 #include "forms/config_session.h"
 #include "forms/message_box.h"
+#include "link/discovery/port_memory.h"
 #include "link/discovery/sys_conf.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -52,6 +53,8 @@ constexpr int kToolHeight = 32;
 constexpr int kIconSize = 24;
 
 void RememberConnection(int linkKind, const devlink::SerialSettings& settings) {
+  // The next search of this port tries these settings first; losing that is only slower.
+  discovery::PortMemory().Remember(settings);
   devlink::LineInForce line;
   line.baud = settings.baud;
   line.dataBits = settings.dataBits;

@@ -19,9 +19,32 @@ std::vector<int> Narrowed(const std::vector<int>& wanted, std::span<const int> f
   return values;
 }
 
+int IndexIn(const std::vector<int>& values, int value) {
+  const auto it = std::find(values.begin(), values.end(), value);
+  return it == values.end() ? -1 : static_cast<int>(it - values.begin());
+}
+
+// The usual order: parity outermost, baud innermost.
+ScanTry UsualTryAt(const ScanJob& job, int index) {
+  const int nb = static_cast<int>(job.bauds.size());
+  const int nd = static_cast<int>(job.dataBits.size());
+  const int ns = static_cast<int>(job.stopBits.size());
+  ScanTry attempt;
+  attempt.baud = job.bauds[index % nb];
+  index /= nb;
+  attempt.dataBits = job.dataBits[index % nd];
+  index /= nd;
+  attempt.stopBits = job.stopBits[index % ns];
+  index /= ns;
+  attempt.parity = job.parities[index];
+  return attempt;
+}
+
 void CountTries(ScanJob& job) {
-  job.totalTries = static_cast<int>(job.bauds.size() * job.dataBits.size() *
-                                    job.stopBits.size() * job.parities.size());
+  job.firstTry.reset();
+  job.firstTryUsualIndex = -1;
+  job.totalTries = static_cast<int>(job.bauds.size() * job.dataBits.size() * job.stopBits.size() *
+                                    job.parities.size());
   job.triesDone = 0;
 }
 
@@ -45,19 +68,26 @@ void PrepareScanJob(ScanJob& job, int port, const ScanLists& lists) {
   CountTries(job);
 }
 
-ScanTry TryAt(const ScanJob& job, int index) {
+void TryFirst(ScanJob& job, const ScanTry& remembered) {
+  const int b = IndexIn(job.bauds, remembered.baud);
+  const int d = IndexIn(job.dataBits, remembered.dataBits);
+  const int s = IndexIn(job.stopBits, remembered.stopBits);
+  const int p = IndexIn(job.parities, remembered.parity);
+  if (b < 0 || d < 0 || s < 0 || p < 0) return;  // outside what was asked for
   const int nb = static_cast<int>(job.bauds.size());
   const int nd = static_cast<int>(job.dataBits.size());
   const int ns = static_cast<int>(job.stopBits.size());
-  ScanTry attempt;
-  attempt.baud = job.bauds[index % nb];
-  index /= nb;
-  attempt.dataBits = job.dataBits[index % nd];
-  index /= nd;
-  attempt.stopBits = job.stopBits[index % ns];
-  index /= ns;
-  attempt.parity = job.parities[index];
-  return attempt;
+  job.firstTry = remembered;
+  job.firstTryUsualIndex = ((p * ns + s) * nd + d) * nb + b;
+}
+
+ScanTry TryAt(const ScanJob& job, int index) {
+  if (!job.firstTry) return UsualTryAt(job, index);
+  if (index == 0) return *job.firstTry;
+  // The usual order without the combination already tried first.
+  int usual = index - 1;
+  if (usual >= job.firstTryUsualIndex) ++usual;
+  return UsualTryAt(job, usual);
 }
 
 devlink::SerialSettings SettingsForTry(int port, const ScanTry& attempt) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct ScanJob {
   std::vector<int> stopBits;
   std::vector<int> parities;
   int totalTries = 0;
+  // The settings the port last answered at, tried before the rest (which then skip them); set
+  // only when they lie within the lists.
+  std::optional<ScanTry> firstTry;
+  int firstTryUsualIndex = -1;  // where the first try stands in the usual order
 
   std::atomic<bool> found{false};
   std::atomic<bool> stop{false};
@@ -37,6 +42,8 @@ struct ScanJob {
   // 0 while the worker runs; 13 as the worker's very last step.
   std::atomic<int> exitCode{0};
   devlink::SerialSettings foundSettings;
+  // How many tries it took to find the device (1: the first one answered); set before found.
+  int triesToFind = 0;
 
   int slot = -1;
   std::thread worker;
@@ -55,8 +62,12 @@ struct ScanLists {
 };
 void PrepareScanJob(ScanJob& job, int port, const ScanLists& lists);
 
-// Try number index (0 .. totalTries-1) of a job in the order the worker runs them: parity
-// outermost, then stop bits, data bits, and baud innermost.
+// Puts remembered first in the job's try order when the job's lists hold it; otherwise the
+// order stays as it is. The number of tries does not change.
+void TryFirst(ScanJob& job, const ScanTry& remembered);
+
+// Try number index (0 .. totalTries-1) of a job in the order the worker runs them: the first try
+// (if any), then parity outermost, stop bits, data bits, and baud innermost.
 ScanTry TryAt(const ScanJob& job, int index);
 
 // The settings a worker opens for one try.

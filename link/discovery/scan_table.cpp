@@ -39,10 +39,16 @@ bool ScanTable::CanQueue(int port) const {
   return true;
 }
 
+void ScanTable::RememberedFirst(ScanJob& job) const {
+  if (memory_ == nullptr) return;
+  if (const auto remembered = memory_->Find(job.port)) TryFirst(job, *remembered);
+}
+
 bool ScanTable::AddScanJob(int port, int baud, int dataBits, int stopBits, int parity) {
   if (!CanQueue(port)) return false;
   auto job = std::make_unique<ScanJob>();
   PrepareScanJob(*job, port, baud, dataBits, stopBits, parity);
+  RememberedFirst(*job);
   jobs_.push_back(std::move(job));
   return true;
 }
@@ -51,6 +57,7 @@ bool ScanTable::AddScanJob(int port, const ScanLists& lists) {
   if (!CanQueue(port)) return false;
   auto job = std::make_unique<ScanJob>();
   PrepareScanJob(*job, port, lists);
+  RememberedFirst(*job);
   jobs_.push_back(std::move(job));
   return true;
 }
@@ -93,8 +100,8 @@ int ScanTable::StartQueuedJobs() {
     job.slot = slot;
     slotFlag.store(false);
     try {
-      job.worker = std::thread(RunScanJob, std::ref(job), std::cref(makeLink_), std::ref(slotFlag),
-                               std::ref(ended_));
+      job.worker = std::thread(RunScanJob, std::ref(job), std::cref(makeLink_), memory_.get(),
+                               std::ref(slotFlag), std::ref(ended_));
     } catch (const std::system_error&) {
       // No thread: the slot stays free and the job counts as started; it is not retried.
       slotFlag.store(true);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/discovery/port_memory.h"
 #include "link/discovery/scan_job.h"
 #include "link/discovery/scan_owner.h"
 #include "link/discovery/scan_values.h"
@@ -57,6 +58,10 @@ class ScanTable {
   // event loop).
   void WaitForWorkerEnd(int timeoutMs) const;
 
+  // The settings each port last answered at: tried first by the jobs queued from now on, and
+  // updated with what the workers find. Without one, jobs keep the usual order.
+  void SetPortMemory(std::shared_ptr<PortMemory> memory) { memory_ = std::move(memory); }
+
   // Test seam: the private link each worker builds.
   void SetLinkFactory(LinkFactory factory) { makeLink_ = std::move(factory); }
 
@@ -66,6 +71,8 @@ class ScanTable {
   // Joins the worker of a job whose thread has ended. true when it had one.
   static bool ReapWorker(ScanJob& job);
   void MarkAllEnded();
+  // Puts the port's remembered settings first in a new job's order.
+  void RememberedFirst(ScanJob& job) const;
   // false when port cannot be queued.
   bool CanQueue(int port) const;
 
@@ -82,6 +89,7 @@ class ScanTable {
   // Workers ended as of the last poll, so a waiting owner wakes for the next one to end.
   int endedAtPoll_ = 0;
   LinkFactory makeLink_;
+  std::shared_ptr<PortMemory> memory_;
 };
 
 }  // namespace discovery

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "link/command_transport.h"
+#include "link/discovery/port_memory.h"
 #include "link/discovery/scan_values.h"
 
 namespace discovery {
@@ -43,6 +44,7 @@ bool SearchJob(ScanJob& job, devlink::CDeviceLink& link, devlink::CCommandTransp
     }
     if (answered) {
       job.foundSettings = link.GetSettings();
+      job.triesToFind = index + 1;
       job.found.store(true);
       return true;
     }
@@ -53,14 +55,15 @@ bool SearchJob(ScanJob& job, devlink::CDeviceLink& link, devlink::CCommandTransp
 
 }  // namespace
 
-void RunScanJob(ScanJob& job, const LinkFactory& makeLink, std::atomic<bool>& slotFree,
-                WorkerEndSignal& ended) {
+void RunScanJob(ScanJob& job, const LinkFactory& makeLink, PortMemory* memory,
+                std::atomic<bool>& slotFree, WorkerEndSignal& ended) {
   if (!job.stop.load()) {
     std::unique_ptr<devlink::CDeviceLink> link =
         makeLink ? makeLink() : std::make_unique<devlink::CDeviceLink>();
     devlink::CCommandTransport transport;
     transport.SetLink(link.get());
-    SearchJob(job, *link, transport);
+    // A memory that cannot be written only costs the next search its head start.
+    if (SearchJob(job, *link, transport) && memory != nullptr) memory->Remember(job.foundSettings);
   }
   // Whether found, exhausted or stopped, the job is over: nothing further is tried on it.
   job.stop.store(true);

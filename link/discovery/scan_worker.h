@@ -29,11 +29,13 @@ class WorkerEndSignal {
   int ended_ = 0;
 };
 
+class PortMemory;
+
 // Runs one job on the calling thread: every combination in try order on a private link and
 // transport, until one answers the handshake, every combination failed, or job.stop is raised.
-// Each try is bounded by its time-out, so a stop request is honoured within one try. Frees
-// slotFree and raises exitCode last.
-void RunScanJob(ScanJob& job, const LinkFactory& makeLink, std::atomic<bool>& slotFree,
-                WorkerEndSignal& ended);
+// Each try is bounded by its time-out, so a stop request is honoured within one try. What
+// answered is kept in memory (if given). Frees slotFree and raises exitCode last.
+void RunScanJob(ScanJob& job, const LinkFactory& makeLink, PortMemory* memory,
+                std::atomic<bool>& slotFree, WorkerEndSignal& ended);
 
 }  // namespace discovery

@@ -1,36 +1,14 @@
 // velcon-cli scan and --port auto against simulated scanners.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "integration/discovery/cli_run.h"
 #include "integration/link/sim_process.h"
 
 namespace {
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-CliRun RunCli(const std::string& args) {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string command = std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 class ScanCommand : public ::testing::Test {
  protected:
@@ -65,7 +43,7 @@ TEST_F(ScanCommand, ListsEveryDeviceFoundWithItsLine) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "{\"ok\":true,\"searched\":\"COM2\",\"devices\":[{\"port\":2,\"baud\":115200,"
-            "\"data_bits\":8,\"parity\":\"N\",\"stop_bits\":1}]}\n");
+            "\"data_bits\":8,\"parity\":\"N\",\"stop_bits\":1,\"tries\":1}]}\n");
 }
 
 TEST_F(ScanCommand, NothingFoundExitsThreeAndBadValuesAreUsageErrors) {

@@ -60,7 +60,9 @@ class SimProcess {
   platform::ChildProcess process_;
 };
 
-// A private VELCON_COM_DIR (and XPIPE_SOCKET beside it) for one test.
+// A private VELCON_COM_DIR (and XPIPE_SOCKET beside it) for one test, with a private
+// XDG_STATE_HOME inside, so that what the programs remember (the settings each port answered
+// at, backups) stays with the test.
 class PrivateComDir {
  public:
   PrivateComDir() {
@@ -70,16 +72,28 @@ class PrivateComDir {
     std::filesystem::create_directories(dir_);
     ::setenv("VELCON_COM_DIR", dir_.c_str(), 1);
     ::setenv("XPIPE_SOCKET", SocketPath().c_str(), 1);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    hadState_ = state != nullptr;
+    if (hadState_) previousState_ = state;
+    ::setenv("XDG_STATE_HOME", StateDir().c_str(), 1);
   }
   ~PrivateComDir() {
     ::unsetenv("VELCON_COM_DIR");
     ::unsetenv("XPIPE_SOCKET");
+    if (hadState_) {
+      ::setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   const std::filesystem::path& Path() const { return dir_; }
   std::string SocketPath() const { return (dir_ / "xpipe.sock").string(); }
+  std::filesystem::path StateDir() const { return dir_ / "state"; }
 
  private:
   std::filesystem::path dir_;
+  bool hadState_ = false;
+  std::string previousState_;
 };

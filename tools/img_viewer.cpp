@@ -324,7 +324,7 @@ void CIMGViewer::ShowSelected() {
   area_->ShowPicture(picture);
   if (!picture) {
     qualityLine_->SetLabel(wxEmptyString);
-    ShowCodes(kNoCodes);
+    ShowCodes();
     return;
   }
   // Measuring takes a few milliseconds even for the largest picture, so it is done here.
@@ -333,7 +333,7 @@ void CIMGViewer::ShowSelected() {
       wxString::Format(Tr(kQualityLineFormat), q.sharpness, Tr(RatingWord(q.sharpnessRating)),
                        q.darkLevel, q.brightLevel, Tr(RatingWord(q.contrastRating)), q.blackPercent,
                        q.whitePercent, Tr(RatingWord(q.exposureRating))));
-  ShowCodes(ShownCodes());
+  ShowCodes();
 }
 
 const std::vector<FoundCode>& CIMGViewer::ShownCodes() const {
@@ -342,9 +342,17 @@ const std::vector<FoundCode>& CIMGViewer::ShownCodes() const {
   return found == decoded_.end() ? kNoCodes : found->second;
 }
 
-void CIMGViewer::ShowCodes(const std::vector<FoundCode>& codes) {
+// The codes of the selected picture on it and in the list; a picture decoded without finding
+// any says so in the list.
+void CIMGViewer::ShowCodes() {
+  const GreyPicture* picture = SelectedPicture();
+  const std::vector<FoundCode>& codes = ShownCodes();
   area_->SetCodes(codes);
   codeList_->DeleteAllItems();
+  if (picture && codes.empty() && decoded_.count(picture->Number())) {
+    codeList_->InsertItem(0, Tr(kMsgNoCodeFound));
+    return;
+  }
   long row = 0;
   for (const FoundCode& code : codes) {
     const CodeBox box = BoundingBox(code);
@@ -384,7 +392,7 @@ void CIMGViewer::PollDecode() {
   if (!open) return;
   decoded_[number] = std::move(codes);
   const GreyPicture* selected = SelectedPicture();
-  if (selected && selected->Number() == number) ShowCodes(ShownCodes());
+  if (selected && selected->Number() == number) ShowCodes();
   ShowStatus(count == 0 ? Tr(kMsgNoCodeFound)
                         : wxString::Format(Tr(kMsgCodesFound), static_cast<int>(count)));
 }

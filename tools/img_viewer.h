@@ -97,7 +97,7 @@ class CIMGViewer : public forms::COVChildFormView {
   void LoadSizeClass();
   // Draws the selected picture with its codes, its list and its quality line.
   void ShowSelected();
-  void ShowCodes(const std::vector<FoundCode>& codes);
+  void ShowCodes();
 
   void OnUpload(wxCommandEvent& event);
   void OnSave(wxCommandEvent& event);

@@ -94,6 +94,10 @@ int RunMonitor(cli::CliContext& context) {
   }
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  // On standard error, so that the results stay clean: from here on every scan is shown (a
+  // script driving the device waits for this line).
+  std::fprintf(stderr, "velcon-cli: watching for scans\n");
+  std::fflush(stderr);
 
   // Each idle tick blocks in the operating system for the inactivity time, so the loop needs no
   // timer of its own and uses no processor while the device is silent.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -118,8 +119,7 @@ TEST_F(CliToolsTest, ImageWithoutACodeSaysSoAndFails) {
 // (or, with code IDs off, its AIM identifier); a burst the configuration does not explain stays
 // unnamed data.
 TEST_F(CliToolsTest, MonitorNamesTheSymbologyOfEachScan) {
-  const std::string record = dir_ + "/record.txt";
-  ASSERT_TRUE(StartSim({"--record", record}));
+  ASSERT_TRUE(StartSim({}));
   struct Setup {
     std::vector<std::string> settings;
     const char* code128Prefix;
@@ -135,26 +135,30 @@ TEST_F(CliToolsTest, MonitorNamesTheSymbologyOfEachScan) {
     std::vector<std::string> set = {"set"};
     set.insert(set.end(), setup.settings.begin(), setup.settings.end());
     ASSERT_EQ(RunCli(set), 0);
+    // The monitor reads the configuration first; its line on standard error says it watches.
     std::string out;
-    std::thread monitor([&] { out = CliOutput("--json monitor --seconds 3"); });
-    // The monitor's read is over once the device has heard nothing new for a while.
-    uint64_t lastChange = platform::MonotonicMs();
-    size_t lastSize = 0;
-    ASSERT_TRUE(testing::Eventually(
-        [&] {
-          std::vector<uint8_t> bytes;
-          platform::ReadWholeFile(record, &bytes);
-          if (bytes.size() != lastSize) {
-            lastSize = bytes.size();
-            lastChange = platform::MonotonicMs();
-          }
-          return platform::MonotonicMs() - lastChange > 400;
-        },
-        2500));
+    std::atomic<bool> watching{false};
+    std::thread monitor([&] {
+      const char* bin = std::getenv("VELCON_BIN_DIR");
+      const std::string command =
+          std::string(bin ? bin : ".") +
+          "/velcon-cli --port 3 --baud 115200 --json monitor --seconds 3 2>&1";
+      if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe)) {
+          out += line;
+          if (out.find("watching for scans") != std::string::npos) watching = true;
+        }
+        pclose(pipe);
+      }
+      watching = true;  // ended without watching: the checks below say what came
+    });
+    const bool started = testing::Eventually([&] { return watching.load(); }, 20000);
     EXPECT_EQ(sim_.Command("scan CODE128 C128DATA"), "ok");
     EXPECT_EQ(sim_.Command("scan QR QRDATA"), "ok");
     EXPECT_EQ(sim_.Command("raw 3F3F0D0A"), "ok");  // "??" CR LF: no prefix the device adds
     monitor.join();
+    ASSERT_TRUE(started);
     EXPECT_NE(out.find("\"symbology\":\"" + std::string(setup.code128Name) + "\",\"data\":\"" +
                        HexPairs(reinterpret_cast<const uint8_t*>(setup.code128Prefix),
                                 std::strlen(setup.code128Prefix), HexCase::kUpper)),

@@ -1,5 +1,6 @@
 // velcon-cli read: the whole configuration (general read and every page read), printed as
-// name = value lines, one flat JSON object with --json, or kept as a configuration file. A read
+// name = value lines, one flat JSON object with --json, or kept as a configuration file or a
+// profile. A read
 // that left queries unanswered is not a success: it exits 1 and keeps no file unless --partial
 // asks for one, since a file whose unread settings are zeros would overwrite a device's own.
 #include <cstdio>
@@ -13,12 +14,14 @@
 #include "link/io_log.h"
 #include "params/catalogue.h"
 #include "params/config_file.h"
+#include "params/profile.h"
 #include "params/session_jobs.h"
 #include "params/value_text.h"
+#include "platform/files.h"
 
 namespace {
 
-constexpr const char* kUsage = "read [--json] [--out FILE [--partial]]";
+constexpr const char* kUsage = "read [--json] [--out FILE] [--profile FILE] [--partial]";
 constexpr const char* kSerialNumberName = "device.serial_number";
 
 // The files the devices of one run have claimed, so that two devices never write one file.
@@ -33,16 +36,10 @@ struct ClaimedFiles {
 
 struct ReadRequest {
   std::string outPattern;
+  std::string profilePattern;
   bool partial = false;
   std::shared_ptr<ClaimedFiles> claimed = std::make_shared<ClaimedFiles>();
 };
-
-std::string PeopleLine(const params::ParamDef& def, const params::ParameterStore& store) {
-  const std::string value = params::FormatValue(def, store);
-  if (def.kind != params::Kind::Text) return std::string(def.name) + " = " + value;
-  return std::string(def.name) + " = \"" +
-         cli::EscapedText(reinterpret_cast<const uint8_t*>(value.data()), value.size()) + "\"";
-}
 
 int Read(cli::CliContext& context, const ReadRequest& request) {
   const bool partial = request.partial;
@@ -56,13 +53,15 @@ int Read(cli::CliContext& context, const ReadRequest& request) {
   if (!read.done || read.accepted == 0)
     return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
 
-  std::string outPath;
-  if (!request.outPattern.empty()) {
-    const params::ParamDef* serial = params::FindParam(kSerialNumberName);
-    outPath = cli::DeviceFileName(request.outPattern, context.Options().settings,
-                                  serial ? store.GetText(*serial) : std::string());
-    if (!request.claimed->Claim(outPath))
-      return context.Fail(cli::kExitUsage, outPath +
+  const params::ParamDef* serial = params::FindParam(kSerialNumberName);
+  const std::string serialText = serial ? store.GetText(*serial) : std::string();
+  std::string outPath, profilePath;
+  for (auto [pattern, path] : {std::pair{&request.outPattern, &outPath},
+                               std::pair{&request.profilePattern, &profilePath}}) {
+    if (pattern->empty()) continue;
+    *path = cli::DeviceFileName(*pattern, context.Options().settings, serialText);
+    if (!request.claimed->Claim(*path))
+      return context.Fail(cli::kExitUsage, *path +
                                                " is the file of another device too (same serial "
                                                "number?); put {port} in the name");
   }
@@ -75,12 +74,20 @@ int Read(cli::CliContext& context, const ReadRequest& request) {
   }
   if (!complete) {
     context.Warn("incomplete read, no usable answer to" + missing +
-                 (!outPath.empty() && !partial ? " (no file written; --partial keeps one)" : ""));
+                 ((!outPath.empty() || !profilePath.empty()) && !partial
+                      ? " (no file written; --partial keeps one)"
+                      : ""));
   }
-  const bool keepFile = !outPath.empty() && (complete || partial);
-  if (keepFile) {
+  const bool keepFile = complete || partial;
+  if (keepFile && !outPath.empty()) {
     const params::FileResult saved = params::SaveConfigFile(outPath, store);
     if (!saved.ok) return context.Fail(cli::kExitDeviceFailed, saved.message);
+  }
+  if (keepFile && !profilePath.empty()) {
+    std::string error;
+    if (!platform::WriteFileAtomic(profilePath, params::BuildProfile(store), &error))
+      return context.Fail(cli::kExitDeviceFailed,
+                          "the profile " + profilePath + " could not be written: " + error);
   }
   if (context.Json()) {
     cli::JsonObject json;
@@ -96,8 +103,11 @@ int Read(cli::CliContext& context, const ReadRequest& request) {
     }
     context.PrintJson(json);
   } else {
-    for (const params::ParamDef& def : params::Catalogue()) context.Print(PeopleLine(def, store));
-    if (keepFile) context.Print(common::Translate("Save Sucessfully!") + " " + outPath);
+    for (const params::ParamDef& def : params::Catalogue())
+      context.Print(params::ProfileLine(def, store));
+    for (const std::string& path : {outPath, profilePath})
+      if (keepFile && !path.empty())
+        context.Print(common::Translate("Save Sucessfully!") + " " + path);
   }
   return complete ? cli::kExitDone : cli::kExitDeviceFailed;
 }
@@ -108,6 +118,8 @@ cli::DeviceWork PrepareRead(cli::CliContext& context, int* exitCode) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size() && request.outPattern.empty()) {
       request.outPattern = args[++i];
+    } else if (args[i] == "--profile" && i + 1 < args.size() && request.profilePattern.empty()) {
+      request.profilePattern = args[++i];
     } else if (args[i] == "--partial" && !request.partial) {
       request.partial = true;
     } else {
@@ -115,11 +127,13 @@ cli::DeviceWork PrepareRead(cli::CliContext& context, int* exitCode) {
       return {};
     }
   }
-  if (context.Options().ManyDevices() && !request.outPattern.empty() &&
-      !cli::NamesEachDevice(request.outPattern)) {
-    *exitCode = context.UsageError(
-        "with several devices --out needs {port} or {serial} in the file name", kUsage);
-    return {};
+  for (const std::string& pattern : {request.outPattern, request.profilePattern}) {
+    if (context.Options().ManyDevices() && !pattern.empty() && !cli::NamesEachDevice(pattern)) {
+      *exitCode = context.UsageError(
+          "with several devices --out and --profile need {port} or {serial} in the file name",
+          kUsage);
+      return {};
+    }
   }
   return [request](cli::CliContext& device) { return Read(device, request); };
 }
@@ -128,5 +142,6 @@ cli::DeviceWork PrepareRead(cli::CliContext& context, int* exitCode) {
 
 VELCON_CLI_COMMAND(read) = {
     "read", kUsage,
-    "read every setting; --out FILE keeps them as a configuration file ({port}, {serial})", nullptr,
-    &PrepareRead};
+    "read every setting; --out FILE keeps a configuration file, --profile FILE a readable profile "
+    "({port}, {serial})",
+    nullptr, &PrepareRead};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/device_config.h"
 #include "common/translate.h"
 #include "link/io_log.h"
 #include "params/catalogue.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "set [--factory-data] NAME=VALUE...";
+constexpr const char* kUsage = "set [--factory-data] [--no-backup] NAME=VALUE...";
 
 struct Assignment {
   const params::ParamDef* def;
@@ -57,17 +58,17 @@ std::string JsonList(const std::vector<std::string>& items) {
   return list + "]";
 }
 
-int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bool factoryData) {
+int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bool factoryData,
+        bool noBackup) {
   std::string error;
-  if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
   params::ParameterStore store;
-  context.FillInterfaceBlock(store);
-  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
-  if (!read.done || read.accepted == 0)
-    return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
+  int exitCode = cli::kExitDone;
+  if (!cli::ReadWholeDevice(context, store, log, &exitCode, noBackup)) return exitCode;
   for (const Assignment& a : assignments) params::SetValueFromText(store, *a.def, a.value, &error);
+  std::string backup;
+  if (store.AnyChanged() && !cli::BackupBeforeSave(context, store, noBackup, &backup, &exitCode))
+    return exitCode;
 
   const params::SaveResult saved =
       params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
@@ -77,8 +78,10 @@ int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bo
   for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + m;
   if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
   if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
+  if (!backup.empty()) text += "\nbackup: " + backup;
   context.PrintResult(text, cli::JsonObject()
                                 .Add("ok", saved.accepted)
+                                .Add("backup", backup)
                                 .AddRaw("messages", JsonList(messages))
                                 .Add("set_batch", saved.setBatch)
                                 .Add("interface_batch", saved.interfaceBatch)
@@ -88,6 +91,7 @@ int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bo
 
 cli::DeviceWork PrepareSet(cli::CliContext& context, int* exitCode) {
   const bool factoryData = context.TakeFlag("--factory-data");
+  const bool noBackup = context.TakeFlag("--no-backup");
   std::vector<Assignment> assignments;
   std::string error;
   if (context.Args().empty()) {
@@ -99,8 +103,8 @@ cli::DeviceWork PrepareSet(cli::CliContext& context, int* exitCode) {
     return {};
   }
   params::SetFactoryDataMode(factoryData);
-  return [assignments, factoryData](cli::CliContext& device) {
-    return Set(device, assignments, factoryData);
+  return [assignments, factoryData, noBackup](cli::CliContext& device) {
+    return Set(device, assignments, factoryData, noBackup);
   };
 }
 

@@ -1,8 +1,10 @@
-// velcon-cli write: load a configuration file and save to the device what differs from it.
+// velcon-cli write: load a configuration file or a profile and save to the device what differs
+// from it, after a backup of the device's configuration.
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/device_config.h"
 #include "common/translate.h"
 #include "link/io_log.h"
 #include "params/config_file.h"
@@ -11,30 +13,30 @@
 
 namespace {
 
-constexpr const char* kUsage = "write [--factory-data] FILE";
+constexpr const char* kUsage = "write [--factory-data] [--no-backup] FILE";
 
 int RunWrite(cli::CliContext& context) {
   const bool factoryData = context.TakeFlag("--factory-data");
+  const bool noBackup = context.TakeFlag("--no-backup");
   if (context.Args().size() != 1) return context.UsageError("write takes one FILE", kUsage);
   const std::string path = context.Args()[0];
-  {
-    // A file that would be refused is refused before the device is touched.
-    params::ParameterStore scratch;
-    const params::FileResult check = params::LoadConfigFile(path, scratch);
-    if (!check.ok) return context.UsageError(common::Translate(check.message), kUsage);
-  }
+  // A file that would be refused is refused before the device is touched.
+  params::ConfigSource source;
+  int exitCode = cli::kExitDone;
+  if (!cli::LoadConfigSource(context, path, kUsage, &source, &exitCode)) return exitCode;
   params::SetFactoryDataMode(factoryData);
 
-  if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
   params::ParameterStore store;
-  context.FillInterfaceBlock(store);
-  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
-  if (!read.done || read.accepted == 0)
-    return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
-  const params::FileResult loaded = params::LoadConfigFile(path, store);
-  if (!loaded.ok) return context.Fail(cli::kExitUsage, common::Translate(loaded.message));
+  if (!cli::ReadWholeDevice(context, store, log, &exitCode, noBackup)) return exitCode;
+  // A configuration file is loaded whole, as the window loads it; a profile sets what it names.
+  if (source.isImage)
+    params::ApplyConfigImage(source.image, store);
+  else
+    params::ApplyProfile(source.entries, store);
+  std::string backup;
+  if (store.AnyChanged() && !cli::BackupBeforeSave(context, store, noBackup, &backup, &exitCode))
+    return exitCode;
 
   const params::SaveResult saved =
       params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
@@ -45,8 +47,10 @@ int RunWrite(cli::CliContext& context) {
   }
   if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
   if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
+  if (!backup.empty()) text += "\nbackup: " + backup;
   context.PrintResult(text, cli::JsonObject()
                                 .Add("ok", saved.accepted)
+                                .Add("backup", backup)
                                 .AddRaw("messages", list + "]")
                                 .Add("set_batch", saved.setBatch)
                                 .Add("interface_batch", saved.interfaceBatch)

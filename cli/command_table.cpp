@@ -10,6 +10,10 @@
   X(read)                      \
   X(write)                     \
   X(set)                       \
+  X(diff)                      \
+  X(apply)                     \
+  X(backups)                   \
+  X(restore)                   \
   X(params)                    \
   X(defaults)                  \
   X(doctor)

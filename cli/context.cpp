@@ -59,6 +59,11 @@ std::unique_ptr<CliContext> CliContext::ForDevice(const devlink::SerialSettings&
   return device;
 }
 
+std::string CliContext::LinkName() const {
+  if (!options_.settings.useSerial) return "USB";
+  return "COM" + std::to_string(options_.settings.port);
+}
+
 bool CliContext::DeviceAnswers(devlink::IOLog* log) {
   if (!session_->CheckConnection(log)) return false;
   // Only a convenience for the next search: a memory that cannot be written changes nothing.

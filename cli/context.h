@@ -31,6 +31,9 @@ class CliContext {
   // The device's port when this context is one of several devices; 0 otherwise.
   int DevicePort() const { return devicePort_; }
 
+  // The link as people name it: "COM3", or "USB".
+  std::string LinkName() const;
+
   const GlobalOptions& Options() const { return options_; }
   bool Json() const { return options_.json; }
   // The command's own arguments (the command name excluded).

@@ -82,6 +82,14 @@ void ParameterStore::SnapshotBytes(int blockId, int byteOffset, int count) {
     SetSlotByte(c.asRead.data(), i, SlotByte(c.current.data(), i));
 }
 
+void ParameterStore::RevertAll() {
+  for (Copy& c : blocks_) c.current = c.asRead;
+}
+
+void ParameterStore::CopyBlocksFrom(const ParameterStore& other) {
+  blocks_ = other.blocks_;
+}
+
 void ParameterStore::SnapshotParam(const ParamDef& def) {
   if (def.kind == Kind::Text) {
     SnapshotBytes(def.block, def.byteOffset, def.bytes);

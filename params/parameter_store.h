@@ -48,6 +48,11 @@ class ParameterStore {
   // What a read of that section fills (the code-ID reload snapshots only the code-ID table).
   void SnapshotSection(int section, bool codeIdReload);
 
+  // The current values go back to the as-read values.
+  void RevertAll();
+  // Both copies of every block become those of `other` (the job flags stay as they are).
+  void CopyBlocksFrom(const ParameterStore& other);
+
   // Slot values and text fields of either copy.
   uint32_t Get(const ParamDef& def) const;
   uint32_t GetAsRead(const ParamDef& def) const;

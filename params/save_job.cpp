@@ -175,8 +175,10 @@ SaveResult SaveChanges(ParameterStore& store, devlink::CCommandTransport& t, IOL
   if (changes.HasSetCodes()) {
     devlink::DrainReceiver(t, token);
     setAccepted = WriteAll(t, changes.setBatch, token, log);
+    result.setBatchWritten = setAccepted;
     control.progress(60);
     if (setAccepted) setAccepted = AwaitAck(t, token, log, control);
+    result.setBatchAcknowledged = setAccepted;
   }
   const bool setFailed = !setAccepted || changes.overflow;
   if (setFailed) result.messages.push_back(msg::kSaveFailed);

@@ -40,6 +40,9 @@ struct SaveResult {
   std::vector<std::string> messages;  // in the order they are shown (params::msg keys)
   std::string setBatch;               // what was sent, for traces and tests
   std::string interfaceBatch;
+  // The fate of the set batch: written to the link at all, and acknowledged by the device.
+  bool setBatchWritten = false;
+  bool setBatchAcknowledged = false;
 };
 
 SaveResult SaveChanges(ParameterStore& store, devlink::CCommandTransport& transport,

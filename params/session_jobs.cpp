@@ -47,6 +47,13 @@ bool StartSave(devlink::CDeviceSession& session, ParameterStore& store, devlink:
       });
 }
 
+bool RunOnWorker(devlink::CDeviceSession& session, devlink::WorkerJob job) {
+  WaitForWorker(session);
+  if (!session.StartJob(std::move(job))) return false;
+  WaitForWorker(session);
+  return true;
+}
+
 ReadResult RunFullRead(devlink::CDeviceSession& session, ParameterStore& store,
                        devlink::IOLog* log) {
   ReadResult result;

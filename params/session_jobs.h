@@ -24,6 +24,9 @@ bool StartFullRead(devlink::CDeviceSession& session, ParameterStore& store, devl
 bool StartSave(devlink::CDeviceSession& session, ParameterStore& store, devlink::IOLog* log,
                SaveOptions options, SaveResult* result);
 
+// Runs job on the session's worker and waits for it; false when it could not start.
+bool RunOnWorker(devlink::CDeviceSession& session, devlink::WorkerJob job);
+
 ReadResult RunFullRead(devlink::CDeviceSession& session, ParameterStore& store,
                        devlink::IOLog* log);
 SaveResult RunSave(devlink::CDeviceSession& session, ParameterStore& store, devlink::IOLog* log,

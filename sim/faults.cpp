@@ -40,11 +40,14 @@ bool ApplyFaultOption(const std::string& value, FaultSettings* faults, std::stri
     faults->overlong.insert(arg);
   } else if (name == "mute" && !arg.empty()) {
     faults->mute.insert(arg);
+  } else if (name == "forget" && !arg.empty() &&
+             arg.find_first_not_of("0123456789") == std::string::npos) {
+    faults->forget.insert(arg);
   } else {
     if (error) {
       *error = "bad fault \"" + value +
                "\" (expected none, silent, garbage, truncate, corrupt, nak, hangup:N, delay:MS, "
-               "stray:QUERY, overlong:QUERY or mute:QUERY)";
+               "stray:QUERY, overlong:QUERY, mute:QUERY or forget:DIGITS)";
     }
     return false;
   }

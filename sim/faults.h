@@ -21,6 +21,9 @@ struct FaultSettings {
   std::set<std::string> strayBefore;  // five bytes nobody asked for go out before the answer
   std::set<std::string> overlong;     // the answer announces LEN 513 and sends that many bytes
   std::set<std::string> mute;         // the query goes unanswered
+  // Setting codes whose digits begin with one of these are acknowledged in their batch but not
+  // stored (a device that loses a setting).
+  std::set<std::string> forget;
 };
 
 // The LEN an over-long answer announces, one more than any answer may have.
@@ -29,7 +32,7 @@ inline constexpr size_t kOverlongAnswerLen = 513;
 inline constexpr char kStrayBytes[] = "\x15junk";
 
 // Applies one "--fault" value ("silent", "garbage", "truncate", "corrupt", "nak", "hangup:N",
-// "delay:MS", "stray:QUERY", "overlong:QUERY", "mute:QUERY", or "none" to clear them all). Returns
+// "delay:MS", "stray:QUERY", "overlong:QUERY", "mute:QUERY", "forget:DIGITS", or "none" to clear them all). Returns
 // false with *error set for a bad value.
 bool ApplyFaultOption(const std::string& value, FaultSettings* faults, std::string* error);
 

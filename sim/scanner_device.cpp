@@ -13,6 +13,7 @@
 namespace sim {
 namespace {
 
+const std::set<std::string> kForgetNothing;
 constexpr const char* kSaveUserDefault = "qxt0001150;";
 constexpr const char* kLoadUserDefault = "qxt0001160;";
 constexpr const char* kLoadFactoryDefault = "qxt0001000;";
@@ -231,7 +232,8 @@ void ScannerDevice::HandleText(const HostMessage& m, ByteSink& out) {
       SendByte(out, kNak);
       return;
     }
-    const BatchResult result = ApplySetBatch(text, &state_);
+    const BatchResult result =
+        ApplySetBatch(text, &state_, config_.faults ? config_.faults->forget : kForgetNothing);
     if (!result.accepted) {
       record_.Write(m.raw, "nak: " + result.error);
       SendByte(out, kNak);

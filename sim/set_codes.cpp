@@ -407,7 +407,8 @@ bool IsInterfaceCode(const std::string& digits) {
 
 }  // namespace
 
-BatchResult ApplySetBatch(const std::string& text, DeviceState* state) {
+BatchResult ApplySetBatch(const std::string& text, DeviceState* state,
+                          const std::set<std::string>& forget) {
   BatchResult result;
   if (text.size() < 3 || (text.compare(0, 3, "QXT") != 0 && text.compare(0, 3, "qxt") != 0)) {
     result.error = "not a set batch";
@@ -417,7 +418,11 @@ BatchResult ApplySetBatch(const std::string& text, DeviceState* state) {
   if (!Split(text, &codes, &result.error)) return result;
   DeviceState changed = *state;
   for (const auto& code : codes) {
-    const bool applied = code.hasValue ? ApplyValue(code, &changed) : ApplyStep(code, &changed);
+    DeviceState scratch = changed;
+    bool forgotten = false;
+    for (const std::string& prefix : forget) forgotten = forgotten || code.digits.starts_with(prefix);
+    DeviceState* target = forgotten ? &scratch : &changed;
+    const bool applied = code.hasValue ? ApplyValue(code, target) : ApplyStep(code, target);
     if (!applied) {
       result.error =
           "code " + code.digits + (code.hasValue ? "=" + code.value : "") + " not understood";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "sim/device_state.h"
@@ -14,6 +15,8 @@ struct BatchResult {
 
 // Applies the setting codes of a set batch ("QXT" or "qxt" followed by codes, each closed by ';').
 // Either every code is understood and applied, or nothing changes.
-BatchResult ApplySetBatch(const std::string& text, DeviceState* state);
+// Codes whose digits begin with one of `forget` are understood but left unapplied.
+BatchResult ApplySetBatch(const std::string& text, DeviceState* state,
+                          const std::set<std::string>& forget = {});
 
 }  // namespace sim

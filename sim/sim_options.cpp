@@ -156,6 +156,7 @@ Faults (repeatable):
   --fault stray:QUERY     send five stray bytes before the answer to QUERY (e.g. stray:A02)
   --fault overlong:QUERY  answer QUERY with a frame announcing LEN 513 (and 513 bytes of body)
   --fault mute:QUERY      leave QUERY unanswered
+  --fault forget:DIGITS   acknowledge setting codes beginning with DIGITS but store nothing
 
   --help                  this text
 )";

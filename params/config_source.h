@@ -14,7 +14,7 @@ namespace params {
 
 struct ConfigSource {
   bool isImage = false;
-  std::vector<uint8_t> image;          // the configuration file
+  std::vector<uint8_t> image;         // the configuration file
   std::vector<ProfileEntry> entries;  // the profile
 };
 

@@ -50,16 +50,36 @@ bool UnquoteText(std::string_view text, std::string* out, std::string* why) {
     }
     const char e = text[i++];
     switch (e) {
-      case '\\': out->push_back('\\'); break;
-      case '"': out->push_back('"'); break;
-      case '\'': out->push_back('\''); break;
-      case 'n': out->push_back('\n'); break;
-      case 'r': out->push_back('\r'); break;
-      case 't': out->push_back('\t'); break;
-      case 'a': out->push_back('\a'); break;
-      case 'b': out->push_back('\b'); break;
-      case 'f': out->push_back('\f'); break;
-      case 'v': out->push_back('\v'); break;
+      case '\\':
+        out->push_back('\\');
+        break;
+      case '"':
+        out->push_back('"');
+        break;
+      case '\'':
+        out->push_back('\'');
+        break;
+      case 'n':
+        out->push_back('\n');
+        break;
+      case 'r':
+        out->push_back('\r');
+        break;
+      case 't':
+        out->push_back('\t');
+        break;
+      case 'a':
+        out->push_back('\a');
+        break;
+      case 'b':
+        out->push_back('\b');
+        break;
+      case 'f':
+        out->push_back('\f');
+        break;
+      case 'v':
+        out->push_back('\v');
+        break;
       case 'x': {
         int value = 0, digits = 0;
         while (digits < 2 && i < text.size() && HexDigit(text[i]) >= 0) {
@@ -163,7 +183,8 @@ bool ParseProfile(std::string_view text, std::vector<ProfileEntry>* entries, Pro
 
 void ApplyProfile(const std::vector<ProfileEntry>& entries, ParameterStore& store) {
   std::string ignored;
-  for (const ProfileEntry& entry : entries) SetValueFromText(store, *entry.def, entry.value, &ignored);
+  for (const ProfileEntry& entry : entries)
+    SetValueFromText(store, *entry.def, entry.value, &ignored);
 }
 
 std::string QuoteText(std::string_view text) {
@@ -172,11 +193,21 @@ std::string QuoteText(std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c >= 0x20 && c < 0x7f) {
           out.push_back(ch);
@@ -199,9 +230,10 @@ std::string ProfileLine(const ParamDef& def, const ParameterStore& store) {
 std::string BuildProfile(const ParameterStore& store) {
   std::string text = "# Velcon profile: one setting per line, name = value\n";
   std::string notes;
+  ParameterStore scratch;
   for (const ParamDef& def : Catalogue()) {
     std::string why;
-    if (ProfileSetting(def, &why))
+    if (ProfileSetting(def, &why) && SetValueFromText(scratch, def, FormatValue(def, store), &why))
       text += ProfileLine(def, store) + "\n";
     else
       notes += "# " + ProfileLine(def, store) + "    (" + why + ")\n";

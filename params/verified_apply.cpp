@@ -56,11 +56,16 @@ std::vector<SettingDiff> DiffSettings(const ParameterStore& store) {
 
 const char* StatusName(SettingStatus status) {
   switch (status) {
-    case SettingStatus::Verified: return "verified";
-    case SettingStatus::Refused: return "refused";
-    case SettingStatus::DidNotTake: return "did not take";
-    case SettingStatus::NotSent: return "not sent";
-    case SettingStatus::NotReadBack: return "not read back";
+    case SettingStatus::Verified:
+      return "verified";
+    case SettingStatus::Refused:
+      return "refused";
+    case SettingStatus::DidNotTake:
+      return "did not take";
+    case SettingStatus::NotSent:
+      return "not sent";
+    case SettingStatus::NotReadBack:
+      return "not read back";
   }
   return "";
 }

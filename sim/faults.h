@@ -32,8 +32,8 @@ inline constexpr size_t kOverlongAnswerLen = 513;
 inline constexpr char kStrayBytes[] = "\x15junk";
 
 // Applies one "--fault" value ("silent", "garbage", "truncate", "corrupt", "nak", "hangup:N",
-// "delay:MS", "stray:QUERY", "overlong:QUERY", "mute:QUERY", "forget:DIGITS", or "none" to clear them all). Returns
-// false with *error set for a bad value.
+// "delay:MS", "stray:QUERY", "overlong:QUERY", "mute:QUERY", "forget:DIGITS", or "none" to clear
+// them all). Returns false with *error set for a bad value.
 bool ApplyFaultOption(const std::string& value, FaultSettings* faults, std::string* error);
 
 }  // namespace sim

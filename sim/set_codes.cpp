@@ -420,7 +420,8 @@ BatchResult ApplySetBatch(const std::string& text, DeviceState* state,
   for (const auto& code : codes) {
     DeviceState scratch = changed;
     bool forgotten = false;
-    for (const std::string& prefix : forget) forgotten = forgotten || code.digits.starts_with(prefix);
+    for (const std::string& prefix : forget)
+      forgotten = forgotten || code.digits.starts_with(prefix);
     DeviceState* target = forgotten ? &scratch : &changed;
     const bool applied = code.hasValue ? ApplyValue(code, target) : ApplyStep(code, target);
     if (!applied) {

@@ -11,40 +11,14 @@
 #include <iterator>
 #include <string>
 
+#include "integration/cli_params/cli_run.h"
 #include "integration/params/sim_fixture.h"
 #include "params/config_file.h"
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// velcon-cli on COM3, run in workDir when one is given.
-CliRun RunCli(const std::string& args, const std::filesystem::path& workDir = {}) {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string errors =
-      (std::filesystem::temp_directory_path() / ("velcon-cli-err-" + std::to_string(::getpid())))
-          .string();
-  const std::string program =
-      std::filesystem::absolute(std::string(bin ? bin : ".") + "/velcon-cli").string();
-  const std::string command = (workDir.empty() ? "" : "cd '" + workDir.string() + "' && ") +
-                              program + " --port 3 " + args + " 2>" + errors;
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errors);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove(errors);
-  return run;
-}
+using cli_test::CliRun;
+using cli_test::RunCli;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

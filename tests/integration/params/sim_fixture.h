@@ -28,11 +28,14 @@ class SimFixture : public testing::Test {
            ("velcon-params-it-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(dir_);
     ::setenv("VELCON_COM_DIR", dir_.c_str(), 1);
+    // Backups of the configuration go into the test's folder, not the user's.
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     log_ = std::make_unique<devlink::IOLog>((dir_ / "IO.Log").string());
   }
   void TearDown() override {
     sim_.Stop();
     ::unsetenv("VELCON_COM_DIR");
+    ::unsetenv("XDG_STATE_HOME");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -72,7 +72,7 @@ TEST_F(CliProfile, OneEditedLineIsExactlyWhatDiffShowsAndApplySends) {
   EXPECT_EQ(run.out, "code11.max_len: 48 -> 40\n");
   run = RunCli("--json diff " + File("p"));
   EXPECT_EQ(run.out,
-            "{\"port\":\"COM3\",\"changed\":true,\"settings\":[{\"name\":\"code11.max_len\","
+            "{\"port\":3,\"changed\":true,\"settings\":[{\"name\":\"code11.max_len\","
             "\"device\":48,\"file\":40}]}\n");
   EXPECT_TRUE(SetBatches().empty()) << "diff sends nothing";
 

@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev gettext nlohmann-json3-dev
   libzxing-dev libpng-dev
   xvfb xauth x11-utils imagemagick
-  stress-ng
+  stress-ng ansible-core
   locales fonts-wqy-zenhei
   clang libclang-rt-14-dev
   nlohmann-json3-dev librsvg2-bin

@@ -1,0 +1,110 @@
+// How much longer velcon-cli takes to change 10 settings on four devices at once than on one:
+// "set" of 10 length settings (a full read, one set batch, the acknowledgement) through
+// --port 1 and through --port 1,2,3,4, against scanner-sims paced at 115200 baud.
+//
+//   bench_many_devices [--runs N]
+//
+// Each run alternates the values, so every run sends all 10 setting codes. The goal is four
+// devices in at most 1.3 times the time of one.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDevices = 4;
+constexpr int kSimStartLimitMs = 10000;
+constexpr int kStartPollMs = 10;
+constexpr int kRunLimitMs = 120000;
+constexpr double kGoalRatio = 1.3;
+constexpr const char* kSettings[] = {
+    "code11.min_len", "code11.max_len", "plessey.min_len", "plessey.max_len", "msi.min_len",
+    "msi.max_len",    "code39.min_len", "code39.max_len",  "code93.min_len",  "code93.max_len"};
+
+bool StartSim(platform::ChildProcess& sim, const fs::path& link) {
+  const std::string program = platform::ExecutableDir() + "/scanner-sim";
+  int error = 0;
+  if (!sim.Start(program, {"--link", link.string(), "--line", "115200,8,N,1", "--pace"}, &error)) {
+    std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
+    return false;
+  }
+  const uint64_t until = platform::MonotonicMs() + kSimStartLimitMs;
+  std::error_code ec;
+  while (!fs::exists(link, ec)) {
+    if (!sim.Running() || platform::MonotonicMs() > until) return false;
+    // The simulator's start-up has no event to wait on; look again shortly.
+    sim.Wait(kStartPollMs);
+  }
+  return true;
+}
+
+// One velcon-cli set on the given ports; seconds, or a negative number on failure.
+double TimeSet(const std::string& ports, int run) {
+  std::vector<std::string> args = {"--port", ports, "--baud", "115200", "set"};
+  for (size_t i = 0; i < std::size(kSettings); ++i)
+    args.push_back(std::string(kSettings[i]) + "=" + std::to_string(10 + 2 * i + run % 2));
+  platform::ChildProcess cli;
+  int error = 0;
+  const auto start = std::chrono::steady_clock::now();
+  if (!cli.Start(platform::ExecutableDir() + "/velcon-cli", args, &error)) return -1.0;
+  if (!cli.Wait(kRunLimitMs) || cli.ExitCode() != 0) {
+    std::fprintf(stderr, "velcon-cli --port %s set failed (exit %d)\n", ports.c_str(),
+                 cli.ExitCode());
+    return -1.0;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));
+
+  const fs::path dir = platform::PrivateTempDir();
+  ::setenv("VELCON_COM_DIR", dir.c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  // Output of the simulators and the runs goes nowhere; the figures are the point.
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  std::vector<std::unique_ptr<platform::ChildProcess>> sims;
+  for (int port = 1; port <= kDevices; ++port) {
+    sims.push_back(std::make_unique<platform::ChildProcess>());
+    if (!StartSim(*sims.back(), dir / ("com" + std::to_string(port)))) return 1;
+  }
+  std::vector<double> one, four;
+  for (int run = 0; run < runs; ++run) {
+    const double a = TimeSet("1", run);
+    const double b = TimeSet("1,2,3,4", run);
+    if (a < 0 || b < 0) return 1;
+    one.push_back(a);
+    four.push_back(b);
+    std::fprintf(stderr, "run %d: 1 device %.3f s, 4 devices %.3f s\n", run + 1, a, b);
+  }
+  const double ratio = Median(four) / Median(one);
+  std::fprintf(stderr,
+               "set of %zu settings at 115200 (paced), median of %d runs:\n"
+               "  1 device:  %.3f s\n  4 devices: %.3f s\n  ratio:     %.2f (goal <= %.1f: %s)\n",
+               std::size(kSettings), runs, Median(one), Median(four), ratio, kGoalRatio,
+               ratio <= kGoalRatio ? "met" : "NOT met");
+  for (auto& sim : sims) sim->Kill();
+  platform::RemovePrivateTempDir();
+  return 0;
+}

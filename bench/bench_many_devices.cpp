@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sim.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -25,30 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDevices = 4;
-constexpr int kSimStartLimitMs = 10000;
-constexpr int kStartPollMs = 10;
 constexpr int kRunLimitMs = 120000;
 constexpr double kGoalRatio = 1.3;
 constexpr const char* kSettings[] = {
     "code11.min_len", "code11.max_len", "plessey.min_len", "plessey.max_len", "msi.min_len",
     "msi.max_len",    "code39.min_len", "code39.max_len",  "code93.min_len",  "code93.max_len"};
-
-bool StartSim(platform::ChildProcess& sim, const fs::path& link) {
-  const std::string program = platform::ExecutableDir() + "/scanner-sim";
-  int error = 0;
-  if (!sim.Start(program, {"--link", link.string(), "--line", "115200,8,N,1", "--pace"}, &error)) {
-    std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
-    return false;
-  }
-  const uint64_t until = platform::MonotonicMs() + kSimStartLimitMs;
-  std::error_code ec;
-  while (!fs::exists(link, ec)) {
-    if (!sim.Running() || platform::MonotonicMs() > until) return false;
-    // The simulator's start-up has no event to wait on; look again shortly.
-    sim.Wait(kStartPollMs);
-  }
-  return true;
-}
 
 // One velcon-cli set on the given ports; seconds, or a negative number on failure.
 double TimeSet(const std::string& ports, int run) {
@@ -87,7 +69,9 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<platform::ChildProcess>> sims;
   for (int port = 1; port <= kDevices; ++port) {
     sims.push_back(std::make_unique<platform::ChildProcess>());
-    if (!StartSim(*sims.back(), dir / ("com" + std::to_string(port)))) return 1;
+    if (!bench::StartSim(*sims.back(), dir / ("com" + std::to_string(port)),
+                         {"--line", "115200,8,N,1", "--pace"}))
+      return 1;
   }
   std::vector<double> one, four;
   for (int run = 0; run < runs; ++run) {

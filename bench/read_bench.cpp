@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sim.h"
 #include "link/device_session.h"
 #include "params/parameter_store.h"
 #include "params/session_jobs.h"
@@ -29,28 +30,6 @@ namespace {
 
 constexpr int kBaud = 115200;
 constexpr int kBitsPerByte = 10;
-constexpr int kSimStartLimitMs = 10000;
-constexpr int kStartPollMs = 10;
-
-bool StartSim(platform::ChildProcess& sim, const fs::path& link,
-              const std::vector<std::string>& extra) {
-  const std::string program = platform::ExecutableDir() + "/scanner-sim";
-  std::vector<std::string> args = {"--link", link.string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int error = 0;
-  if (!sim.Start(program, args, &error)) {
-    std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
-    return false;
-  }
-  const uint64_t until = platform::MonotonicMs() + kSimStartLimitMs;
-  std::error_code ec;
-  while (!fs::exists(link, ec)) {
-    if (!sim.Running() || platform::MonotonicMs() > until) return false;
-    // The simulator's start-up has no event to wait on; look again shortly.
-    sim.Wait(kStartPollMs);
-  }
-  return true;
-}
 
 struct Figures {
   std::vector<double> seconds;
@@ -62,7 +41,7 @@ bool Measure(const fs::path& dir, bool paced, int runs, Figures* figures) {
   platform::ChildProcess sim;
   std::vector<std::string> extra;
   if (paced) extra = {"--pace", std::to_string(kBaud)};
-  if (!StartSim(sim, dir / "com1", extra)) return false;
+  if (!bench::StartSim(sim, dir / "com1", extra)) return false;
   devlink::CDeviceSession session;
   devlink::SerialSettings settings;
   settings.port = 1;

@@ -6,6 +6,8 @@
 // COM1..COMN through a private VELCON_COM_DIR: COM1 answers at 9600 baud with two stop bits, the
 // others never answer. Every port is searched over every rate (or only B), data bits, stop bits
 // and parity. The bound is the slowest worker's sum of try time-outs (57600 / baud + 300 ms).
+// Then the search again, as the window and velcon-cli run it, with the settings each port last
+// answered at tried first: how long until the device found before is found again.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sim.h"
 #include "link/discovery/blocking_scan_owner.h"
+#include "link/discovery/port_memory.h"
 #include "link/discovery/scan_table.h"
 #include "link/discovery/scan_values.h"
 #include "platform/clock.h"
@@ -27,29 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSimStartLimitMs = 10000;
-constexpr int kStartPollMs = 10;
 constexpr int kDevicePort = 1;
-
-bool StartSim(platform::ChildProcess& sim, const fs::path& dir, int port,
-              const std::vector<std::string>& extra) {
-  const std::string program = platform::ExecutableDir() + "/scanner-sim";
-  std::vector<std::string> args = {"--link", (dir / ("com" + std::to_string(port))).string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int error = 0;
-  if (!sim.Start(program, args, &error)) {
-    std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
-    return false;
-  }
-  const uint64_t until = platform::MonotonicMs() + kSimStartLimitMs;
-  std::error_code ec;
-  while (!fs::exists(dir / ("com" + std::to_string(port)), ec)) {
-    if (!sim.Running() || platform::MonotonicMs() > until) return false;
-    // The simulator's start-up has no event to wait on; look again shortly.
-    sim.Wait(kStartPollMs);
-  }
-  return true;
-}
 
 // The time-outs of every try a job would make if each one waited: up to and including the
 // answering one, or all.
@@ -110,11 +92,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> extra = port == kDevicePort
                                                ? std::vector<std::string>{"--line", "9600,8,N,2"}
                                                : std::vector<std::string>{"--fault", "silent"};
-    if (!StartSim(*sims.back(), dir, port, extra)) return 1;
+    if (!bench::StartSim(*sims.back(), dir / ("com" + std::to_string(port)), extra)) return 1;
   }
 
+  auto memory = std::make_shared<discovery::PortMemory>(
+      (fs::path(platform::PrivateTempDir()) / "ports").string());
   discovery::BlockingScanOwner owner;
   discovery::ScanTable table;
+  table.SetPortMemory(memory);
   table.SetScanOwner(&owner);
   table.SetLinkFactory([] { return std::make_unique<CountingLink>(); });
   for (int port = 1; port <= portCount; ++port) table.AddScanJob(port, baud, -1, -1, -1);
@@ -154,10 +139,30 @@ int main(int argc, char** argv) {
   std::printf("CPU %llu us (%.3f%% of the wall time)\n", static_cast<unsigned long long>(cpu),
               wall ? 100.0 * static_cast<double>(cpu) / (static_cast<double>(wall) * 1000.0) : 0.0);
 
+  // Found again: the same search, now with the settings the first one found remembered.
+  discovery::ScanTable again;
+  again.SetPortMemory(memory);
+  again.SetScanOwner(&owner);
+  for (int port = 1; port <= portCount; ++port) again.AddScanJob(port, baud, -1, -1, -1);
+  const uint64_t againStart = platform::MonotonicMs();
+  uint64_t foundAgainMs = 0;
+  if (again.StartScan()) {
+    owner.RunToEnd(again, [&] {
+      if (again.FoundCount() == 0) return true;
+      foundAgainMs = platform::MonotonicMs() - againStart;
+      return false;
+    });
+  }
+  std::printf(
+      "found again with the remembered settings: %llu ms after the search started "
+      "(tries %d; the first poll comes at %d ms)\n",
+      static_cast<unsigned long long>(foundAgainMs),
+      again.JobCount() ? again.Job(0).triesToFind : 0, discovery::kFirstPollMs);
+
   for (auto& sim : sims) {
     sim->Kill();
     sim->Wait(5000);
   }
   platform::RemovePrivateTempDir();
-  return table.FoundCount() == 1 ? 0 : 1;
+  return table.FoundCount() == 1 && foundAgainMs > 0 ? 0 : 1;
 }

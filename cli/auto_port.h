@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <functional>
 
 #include "cli/context.h"
 #include "link/serial_settings.h"
@@ -13,8 +13,11 @@ namespace cli {
 // prints why and returns false; the command then ends with kExitNoDevice.
 bool ResolveAutoPort(CliContext& context, devlink::SerialSettings* settings);
 
-// "--port all": searches every tested port the same way and puts every device found, in port
-// order, into *devices. On failure (no port, or nothing found) prints why and returns false.
-bool FindAllDevices(CliContext& context, std::vector<devlink::SerialSettings>* devices);
+// "--port all": searches every tested port the same way and hands each device to found as soon
+// as it is found (on the calling thread), while the other ports are still searched; a port that
+// answered before is found at its first try. Returns when every port is searched. On failure (no
+// port, or nothing found) prints why and returns false.
+bool FindAllDevices(CliContext& context,
+                    const std::function<void(const devlink::SerialSettings&)>& found);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // and resolves "--port auto" for the device commands.
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,9 +189,11 @@ bool RememberedFits(const discovery::PortMemory& memory, int port, const ScanWan
 
 // Runs the scan; every device found, in table order. Each port tries the settings it last
 // answered at first (rememberedOnly: nothing else, and ports without any are left out).
-// firstOnly ends the scan as soon as the first one is settled.
+// firstOnly ends the scan as soon as the first one is settled. onFound (if given) hears of each
+// device as soon as the scan has found it, while the other ports are still searched.
 std::vector<Found> Scan(const std::vector<int>& ports, const ScanWanted& wanted, bool showProgress,
-                        bool firstOnly, bool rememberedOnly = false) {
+                        bool firstOnly, bool rememberedOnly = false,
+                        const std::function<void(const Found&)>& onFound = {}) {
   discovery::BlockingScanOwner owner;
   discovery::ScanTable table;
   auto memory = std::make_shared<discovery::PortMemory>();
@@ -206,11 +209,23 @@ std::vector<Found> Scan(const std::vector<int>& ports, const ScanWanted& wanted,
   }
   std::vector<Found> found;
   if (table.JobCount() == 0 || !table.StartScan()) return found;
+  std::vector<bool> reported(static_cast<size_t>(table.JobCount()), false);
+  auto reportNew = [&] {
+    // A worker publishes its found settings before it raises found.
+    for (int i = 0; onFound && i < table.JobCount(); ++i) {
+      const discovery::ScanJob& job = table.Job(i);
+      if (reported[static_cast<size_t>(i)] || !job.found.load()) continue;
+      reported[static_cast<size_t>(i)] = true;
+      onFound({job.foundSettings, job.triesToFind});
+    }
+  };
   ProgressLine progress(showProgress);
   owner.RunToEnd(table, [&] {
     progress.Show(table.ScanProgress());
+    reportNew();
     return !(firstOnly && FirstDeviceSettled(table));
   });
+  reportNew();
   // Every worker has been joined: the job records are final.
   for (int i = 0; i < table.JobCount(); ++i) {
     const discovery::ScanJob& job = table.Job(i);
@@ -293,21 +308,21 @@ bool ResolveAutoPort(CliContext& context, devlink::SerialSettings* settings) {
   return true;
 }
 
-bool FindAllDevices(CliContext& context, std::vector<devlink::SerialSettings>* devices) {
+bool FindAllDevices(CliContext& context,
+                    const std::function<void(const devlink::SerialSettings&)>& found) {
   const ScanWanted wanted = FromGlobalOptions(context.Options());
   const std::vector<int> ports = PortsToSearch(kAuto);
   if (ports.empty()) {
     context.Fail(kExitNoDevice, "no serial port to search (none listed, or all in use)");
     return false;
   }
-  const bool showProgress = !context.Json() && platform::IsTerminal(stderr);
-  const auto found = Scan(ports, wanted, showProgress, false);
-  if (found.empty()) {
+  // The devices' own lines are the progress here.
+  const auto devices =
+      Scan(ports, wanted, false, false, false, [&](const Found& f) { found(f.settings); });
+  if (devices.empty()) {
     context.Fail(kExitNoDevice, "no device found on " + PortNames(ports));
     return false;
   }
-  devices->clear();
-  for (const Found& f : found) devices->push_back(f.settings);
   return true;
 }
 

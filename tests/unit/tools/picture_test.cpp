@@ -35,6 +35,21 @@ std::string RunCommand(const std::string& command) {
 
 class PictureFileTest : public ::testing::Test {
  protected:
+  // The grey pixels ImageMagick reads from a file of the test folder, top row first; empty when
+  // it cannot read the file or finds another size.
+  std::vector<uint8_t> PixelsByImageMagick(const std::string& name, int width, int height) {
+    const std::string out = dir_ + "/p.pgm";
+    RunCommand("convert '" + dir_ + name + "' -depth 8 'pgm:" + out + "' 2>&1");
+    std::vector<uint8_t> pgm;
+    const std::string header =
+        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    if (!platform::ReadWholeFile(out, &pgm) || pgm.size() < header.size() ||
+        std::string(pgm.begin(), pgm.begin() + static_cast<long>(header.size())) != header) {
+      return {};
+    }
+    return std::vector<uint8_t>(pgm.begin() + static_cast<long>(header.size()), pgm.end());
+  }
+
   std::string dir_ = platform::PrivateTempDir();
   void TearDown() override {
     for (const char* name : {"/p.bmp", "/p.RAW", "/p.pgm", "/p.png"})
@@ -88,14 +103,7 @@ TEST_F(PictureFileTest, BmpDecodesToTheSamePixels) {
   EXPECT_EQ(GetLe32(&file[14]), 40u);
 
   // An independent decoder reads it back as the very same grey picture.
-  const std::string out = dir_ + "/p.pgm";
-  RunCommand("convert '" + dir_ + "/p.bmp' -depth 8 'pgm:" + out + "' 2>&1");
-  std::vector<uint8_t> pgm;
-  ASSERT_TRUE(platform::ReadWholeFile(out, &pgm)) << "ImageMagick could not decode the bitmap";
-  const std::string header = "P5\n321 17\n255\n";
-  ASSERT_GE(pgm.size(), header.size());
-  EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + header.size()), header);
-  EXPECT_EQ(std::vector<uint8_t>(pgm.begin() + header.size(), pgm.end()), pixels);
+  EXPECT_EQ(PixelsByImageMagick("/p.bmp", width, height), pixels);
   EXPECT_EQ(RunCommand("identify -format '%m %w %h' '" + dir_ + "/p.bmp'"), "BMP3 321 17");
 }
 
@@ -107,14 +115,7 @@ TEST_F(PictureFileTest, PngDecodesToTheSamePixels) {
   ASSERT_TRUE(SavePicture(picture, dir_ + "/p.png", &error)) << error;
   EXPECT_EQ(RunCommand("identify -format '%m %w %h %[channels] %z' '" + dir_ + "/p.png'"),
             "PNG 321 17 gray 8");
-  const std::string out = dir_ + "/p.pgm";
-  RunCommand("convert '" + dir_ + "/p.png' -depth 8 'pgm:" + out + "' 2>&1");
-  std::vector<uint8_t> pgm;
-  ASSERT_TRUE(platform::ReadWholeFile(out, &pgm)) << "ImageMagick could not decode the PNG";
-  const std::string header = "P5\n321 17\n255\n";
-  ASSERT_GE(pgm.size(), header.size());
-  EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + header.size()), header);
-  EXPECT_EQ(std::vector<uint8_t>(pgm.begin() + header.size(), pgm.end()), pixels);
+  EXPECT_EQ(PixelsByImageMagick("/p.png", width, height), pixels);
 
   // A picture without pixels is refused, not written as a broken file.
   GreyPicture empty(0, nullptr, 0, 0, 0);

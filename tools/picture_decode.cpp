@@ -13,18 +13,35 @@ namespace tools {
 
 namespace {
 
-std::vector<FoundCode> Read(const uint8_t* pixels, int width, int height, bool mirrored) {
-  std::vector<FoundCode> found;
+// The decoder (as Debian builds it, with its assertions on) aborts the program when it compares
+// two linear results that each span several scan lines, which it does while it gathers more than
+// one linear code, or the same code from more than one scale of the picture. So linear codes are
+// read one a picture at full scale, and matrix codes, whose comparison is safe, all of them.
+ZXing::Results ReadFormats(const ZXing::ImageView& image, ZXing::BarcodeFormats formats,
+                           int maxSymbols) {
   ZXing::DecodeHints hints;
+  hints.setFormats(formats);
   hints.setTryHarder(true);
   hints.setTryRotate(true);
-  ZXing::Results results;
+  hints.setTryDownscale(false);
+  hints.setMaxNumberOfSymbols(static_cast<uint8_t>(maxSymbols));
   try {
-    results = ZXing::ReadBarcodes(ZXing::ImageView(pixels, width, height, ZXing::ImageFormat::Lum),
-                                  hints);
+    return ZXing::ReadBarcodes(image, hints);
   } catch (const std::exception&) {
     // The decoder refuses pictures it cannot work on: nothing found.
-    return found;
+    return {};
+  }
+}
+
+constexpr int kMostMatrixCodes = 16;
+
+std::vector<FoundCode> Read(const uint8_t* pixels, int width, int height, bool mirrored) {
+  std::vector<FoundCode> found;
+  const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::Lum);
+  ZXing::Results results = ReadFormats(image, ZXing::BarcodeFormat::LinearCodes, 1);
+  for (ZXing::Result& result : ReadFormats(image, ZXing::BarcodeFormat::MatrixCodes,
+                                           kMostMatrixCodes)) {
+    results.push_back(std::move(result));
   }
   for (const ZXing::Result& result : results) {
     if (!result.isValid()) continue;

@@ -30,12 +30,14 @@ int Sharpness(const uint8_t* px, int width, int height, int contrast) {
   const size_t w = static_cast<size_t>(width);
   for (int y = 1; y < height - 1; ++y) {
     const uint8_t* row = px + static_cast<size_t>(y) * w;
+    const uint8_t* above = row - w;
+    const uint8_t* below = row + w;
     int64_t lap = 0, grad = 0;
     for (size_t x = 1; x + 1 < w; ++x) {
       const int c = row[x];
-      const int l = row[x - 1] + row[x + 1] + row[x - w] + row[x + w] - 4 * c;
+      const int l = row[x - 1] + row[x + 1] + above[x] + below[x] - 4 * c;
       const int dx = row[x + 1] - row[x - 1];
-      const int dy = row[x + w] - row[x - w];
+      const int dy = below[x] - above[x];
       const int g = dx * dx + dy * dy;
       if (g < minEdge) continue;
       lap += l * l;

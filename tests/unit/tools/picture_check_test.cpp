@@ -104,6 +104,30 @@ TEST(PictureDecode, TurnedOrMirroredCodesDecode) {
   }
 }
 
+// Two pictures one above the other: a sheet with two labels.
+Captured Stacked(const Captured& top, const Captured& bottom) {
+  Captured c = top;
+  c.pixels.insert(c.pixels.end(), bottom.pixels.begin(), bottom.pixels.end());
+  c.height += bottom.height;
+  return c;
+}
+
+TEST(PictureDecode, SeveralLabelsInOnePicture) {
+  // Two labels with the same linear code once made the decoder abort the program while it
+  // compared them; one of them is reported.
+  const Captured same = Capture({"CODE128", "SAME-1"});
+  const std::vector<FoundCode> linear = Decode(Stacked(same, same));
+  ASSERT_EQ(linear.size(), 1u);
+  EXPECT_EQ(linear[0].text, "SAME-1");
+  // Several codes of a matrix symbology are all reported, each where it is.
+  const std::vector<FoundCode> matrix =
+      Decode(Stacked(Capture({"QR", "UPPER"}), Capture({"QR", "LOWER"})));
+  ASSERT_EQ(matrix.size(), 2u);
+  for (const FoundCode& code : matrix) {
+    EXPECT_EQ(BoundingBox(code).CentreY() < 480, code.text == "UPPER") << code.text;
+  }
+}
+
 TEST(PictureDecode, PicturesWithoutACodeFindNothingAndStillMeasure) {
   const Captured full = Capture({"QR", "VELCON-SIM-0001"});
   Captured cutOff = full;  // an upload that ended above the code: the rest stays black

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "flasher/byte_channel.h"
 #include "flasher/device_exchanges.h"
 #include "flasher/products.h"
 #include "platform/clock.h"
@@ -64,6 +65,14 @@ void InterpretDeviceInformation(const std::string& text, const std::string& curr
 ProbeOutcome ProbeDevice(int port, const std::string& currentEngine) {
   ProbeOutcome outcome;
   const int found = FindBaud(port);
+  if (found < 0 && port > 0) {
+    // Silence, or a port that would not open: only then is its holder of interest.
+    ByteChannel channel;
+    if (!channel.Open(port, kBridgeBaud)) {
+      outcome.portHolder = PortHolderOf(port);
+      if (!outcome.portHolder.empty()) return outcome;
+    }
+  }
   if (found >= 0) {
     outcome.usbBridge = found == 0;
     outcome.baud = found == 0 ? kBridgeBaud : found;

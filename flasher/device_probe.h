@@ -16,6 +16,8 @@ struct ProbeOutcome {
   // No application answered, but a boot loader waits for an upgrade: an earlier upgrade did
   // not finish.
   bool bootLoader = false;
+  // The port could not be opened and another program holds it: "name (pid N)".
+  std::string portHolder;
 };
 
 // Runs the window-side exchanges on the port: find the baud rate, then read the device

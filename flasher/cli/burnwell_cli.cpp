@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "flasher/byte_channel.h"
 #include "flasher/cli/cli_options.h"
 #include "flasher/cli/flash_report.h"
 #include "flasher/device_exchanges.h"
@@ -73,17 +72,11 @@ bool EngineOfProduct(const std::string& product, std::string* engine) {
   return false;
 }
 
-// The port cannot be opened: name the program that holds it, when one is seen.
-bool ReportHeldPort(int port, FlashReport& report) {
-  const std::string holder = PortHolderOf(port);
-  if (holder.empty()) return false;
-  report.Error(MessageText(Msg::PortHeld, false) + holder);
+// The port could not be opened because another program holds it: name that program.
+bool ReportHeldPort(const ProbeOutcome& probe, FlashReport& report) {
+  if (probe.portHolder.empty()) return false;
+  report.Error(MessageText(Msg::PortHeld, false) + probe.portHolder);
   return true;
-}
-
-bool PortOpens(int port) {
-  ByteChannel channel;
-  return channel.Open(port, 9600);
 }
 
 // A data pipe refused for safety ends the command with its reason; true then.
@@ -97,9 +90,8 @@ bool PipeRefused(int port) {
 
 int ProbePort(const CliOptions& o, int port, bool prefixed) {
   FlashReport report(port, o.json, prefixed);
-  if (port > 0 && !PortOpens(port) && ReportHeldPort(port, report)) return kExitNoDevice;
   const ProbeOutcome d = ProbeDevice(port, "");
-  if (PipeRefused(port)) return kExitNoDevice;
+  if (PipeRefused(port) || ReportHeldPort(d, report)) return kExitNoDevice;
   report.Probe(d);
   if (d.bootLoader) {
     report.Say("Port: " + PortName(port));
@@ -319,9 +311,6 @@ PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::
     return run;
   };
 
-  if (port > 0 && !PortOpens(port) && ReportHeldPort(port, report))
-    return finish(kExitNoDevice, kUpgradeOpenFailed, "the port is held by another program");
-
   FlashRequest request;
   request.port = port;
   request.workingBaud = o.baud;
@@ -339,6 +328,8 @@ PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::
   // goes straight to the boot loader's steps.
   const ProbeOutcome device = ProbeDevice(port, engine);
   if (PipeRefused(port)) return finish(kExitNoDevice, kUpgradeOpenFailed, "data pipe refused");
+  if (ReportHeldPort(device, report))
+    return finish(kExitNoDevice, kUpgradeOpenFailed, "the port is held by another program");
   report.Probe(device);
   request.baud = device.baud > 0 ? device.baud : 115200;
   request.deviceIdentified = device.identified;

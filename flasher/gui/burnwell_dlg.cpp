@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "flasher/device_exchanges.h"
 #include "flasher/gui/about_box.h"
 #include "flasher/gui/control_ids.h"
 #include "flasher/gui/my_open_dlg.h"
@@ -317,6 +318,8 @@ void CBurnwellDlg::FinishProbe() {
   }
   ClearMessages();
   RunGuidance();
+  if (!outcome.portHolder.empty())
+    AppendMessage("\r\n" + std::string(MessageText(Msg::PortHeld, chinese_)) + outcome.portHolder);
   ShowFirmwarePath();
   startedUp_ = true;
 }
@@ -555,6 +558,10 @@ void CBurnwellDlg::FinishUpgrade() {
   lastResult_ = job_->LastResult();
   AppendMessage(
       MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_, job_->LogPath()));
+  if (lastResult_ == kUpgradeOpenFailed) {
+    const std::string holder = PortHolderOf(job_->Port());
+    if (!holder.empty()) AppendMessage(MessageText(Msg::PortHeld, chinese_) + holder);
+  }
   if (lastResult_ == kUpgradeOk) progress_->SetValue(100);
   if (lastResult_ == kUpgradeOk && job_->VerifyRequested()) {
     const VerifyOutcome& v = job_->Verification();

@@ -176,6 +176,36 @@ TEST(BurnwellGuidance, LinesForEachCase) {
        false,
        true,
        false},
+      {"boot loader, engine unknown: nothing is guessed",
+       with([](GuidanceInput& in) {
+         in.bootLoader = true;
+         in.engineKnown = false;
+         in.firmware = FirmwareKind::Kit;
+         in.kitFitsEngine = true;
+       }),
+       {Msg::BootLoaderWaiting, Msg::ChooseProductForBootLoader},
+       false,
+       false,
+       false},
+      {"boot loader, engine from the record",
+       with([](GuidanceInput& in) {
+         in.bootLoader = true;
+         in.firmware = FirmwareKind::Kit;
+         in.kitFitsEngine = true;
+       }),
+       {Msg::BootLoaderWaiting, Msg::ContinueUpgrade},
+       false,
+       true,
+       true},
+      {"boot loader, a kit for another engine",
+       with([](GuidanceInput& in) {
+         in.bootLoader = true;
+         in.firmware = FirmwareKind::Kit;
+       }),
+       {Msg::BootLoaderWaiting, Msg::KitEngineMismatch},
+       false,
+       false,
+       false},
   };
   for (const auto& c : cases) {
     for (bool chinese : {false, true}) {

@@ -7,29 +7,10 @@
 namespace flasher {
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string output;
-};
-
 class BurnwellCliTest : public FlasherSimTest {
  protected:
-  static std::string Program() {
-    const char* bin = std::getenv("VELCON_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/burnwell-cli";
-  }
-  CliRun Run(const std::string& args) {
-    CliRun run;
-    const std::string command = Program() + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
+  static std::string Program() { return BurnwellCliProgram(); }
+  static CliRun Run(const std::string& args) { return RunBurnwellCli(args); }
   std::string CliLogPath() const {
     return (tmp_ / "state" / "Burnwell" / "UpgradeLog.log").string();
   }

@@ -156,7 +156,9 @@ TEST_F(FlashFaultTest, StopWhileWaitingForAFrameAnswerIsUserBreak) {
   ASSERT_EQ(job.Prepare(Request("TK4468", WriteFile("image.bin", bytes))), FirmwareCheck::Ok);
   int result = 0;
   std::thread worker([&] { result = job.Run(); });
-  ASSERT_TRUE(WaitFor([&] { return job.State() == kStateSending && job.DataLength() > 0; }));
+  // Once the frames go out (not while the frame count is still being echoed, which a busy
+  // machine may stretch): the device answers none of them.
+  ASSERT_TRUE(WaitFor([&] { return Log().find("Upgrade Data....") != std::string::npos; }));
   job.Stop();
   worker.join();
   EXPECT_EQ(result, kUpgradeAborted);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,33 @@
 #include "integration/link/sim_process.h"
 #include "platform/clock.h"
 #include "unit/flasher/kit_builder.h"
+
+// What burnwell-cli printed and how it ended.
+struct CliRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+inline std::string BurnwellCliProgram() {
+  const char* bin = std::getenv("VELCON_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/burnwell-cli";
+}
+
+// Runs burnwell-cli with args (a shell word list); output holds standard output and, unless
+// withErrors is false, standard error.
+inline CliRun RunBurnwellCli(const std::string& args, bool withErrors = true) {
+  CliRun run;
+  const std::string command =
+      BurnwellCliProgram() + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 // One simulated engine on COM3 (or the data pipe) with its received parts in a private folder,
 // the maker's RAM loaders replaced by synthetic 2048-byte ones, and a private transfer log.

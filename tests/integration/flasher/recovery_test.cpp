@@ -20,28 +20,10 @@ namespace {
 constexpr const char* kBootLoaderWaiting =
     "The device is waiting in its boot loader: an earlier upgrade did not finish.";
 
-struct CliRun {
-  int exitCode = -1;
-  std::string output;  // standard output and error
-};
-
 class RecoveryTest : public FlasherSimTest {
  protected:
-  static std::string Program() {
-    const char* bin = std::getenv("VELCON_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/burnwell-cli";
-  }
   static CliRun Run(const std::string& args, bool withErrors = true) {
-    CliRun run;
-    const std::string command = Program() + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunBurnwellCli(args, withErrors);
   }
   std::filesystem::path RecordPath(int port = kPort) const {
     return settingsDir_ /

@@ -60,6 +60,8 @@ echo "lintian: no error"
 # The installed layout, unpacked into a private root.
 inst=$scratch/root
 dpkg-deb -x "$deb" "$inst"
+appstreamcli validate --no-net "$inst"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
+  fail "$(appstreamcli validate --no-net "$inst"/usr/share/metainfo/*.metainfo.xml)"
 export LD_LIBRARY_PATH=$inst/usr/lib/$multiarch
 "$inst/usr/bin/velcon-cli" --help >"$scratch/help.txt" || fail "the installed velcon-cli --help failed"
 grep -q '^commands:' "$scratch/help.txt" || fail "velcon-cli --help printed no command list"

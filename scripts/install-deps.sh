@@ -13,7 +13,7 @@ packages=(
   locales fonts-wqy-zenhei
   clang libclang-rt-14-dev
   nlohmann-json3-dev librsvg2-bin
-  dpkg-dev lintian man-db bsdextrautils
+  dpkg-dev lintian man-db bsdextrautils appstream
 )
 
 missing=()

@@ -34,7 +34,7 @@ expected=(
   /usr/share/metainfo/org.velcon.Velcon.metainfo.xml
   /usr/share/metainfo/org.velcon.Burnwell.metainfo.xml
   /usr/share/man/man1/velcon-cli.1.gz /usr/share/man/man1/burnwell-cli.1.gz
-  /usr/share/man/man1/scanner-sim.1.gz
+  /usr/share/man/man1/scanner-sim.1.gz /usr/share/man/man1/Velcon.1.gz /usr/share/man/man1/Burnwell.1.gz
   /usr/share/bash-completion/completions/velcon-cli
   /usr/share/bash-completion/completions/burnwell-cli
   /usr/share/doc/velcon/examples/60-velcon-scanners.rules
@@ -80,6 +80,12 @@ for program in velcon-cli burnwell-cli scanner-sim; do
   for word in $words; do
     grep -qF -- "$word" <<<"$text" || fail "the manual page of $program does not mention $word"
   done
+done
+for program in Velcon Burnwell; do
+  page=$inst/usr/share/man/man1/$program.1.gz
+  warnings=$(MANWIDTH=200 man --warnings -l "$page" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man -l $program.1: $warnings"
+  MANWIDTH=200 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man -l $program.1 rendered nothing"
 done
 echo "manual pages render and cover --help"
 

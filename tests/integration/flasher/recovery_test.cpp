@@ -167,6 +167,13 @@ TEST_F(RecoveryTest, ThreeDevicesInParallelOneCutOff) {
   EXPECT_EQ(Received("part", 1), image);  // COM3's device
   EXPECT_TRUE(std::filesystem::exists(RecordPath(4)));
   EXPECT_FALSE(std::filesystem::exists(RecordPath(3)));
+
+  // Every port that answers, the one left in its boot loader included.
+  const CliRun all = Run("--port all probe");
+  EXPECT_EQ(all.exitCode, 0) << all.output;
+  EXPECT_TRUE(Has(all.output, "COM3: Engine: TK5182")) << all.output;
+  EXPECT_TRUE(Has(all.output, std::string("COM4: ") + kBootLoaderWaiting)) << all.output;
+  EXPECT_TRUE(Has(all.output, "COM5: Engine: TK5182")) << all.output;
 }
 
 TEST_F(RecoveryTest, JsonEventsArriveInOrder) {

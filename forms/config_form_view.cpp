@@ -288,13 +288,37 @@ void CConfigFormView::SaveCommand() {
   if (session_->StartWrite()) writeTimer_.Start(kWritePollMs);
 }
 
+void CConfigFormView::RestoreCommand(const std::string& backupPath) {
+  if (!connected_ || Reading() || Writing()) return;
+  if (session_->StartRestore(backupPath))
+    writeTimer_.Start(kWritePollMs);
+  else
+    ShowWriteOutcome();
+}
+
 void CConfigFormView::OnWriteTimer(wxTimerEvent& /*event*/) {
   if (session_->WorkerRunning()) return;
   writeTimer_.Stop();
+  ShowWriteOutcome();
+}
+
+void CConfigFormView::ShowWriteOutcome() {
   const WriteOutcome outcome = session_->WriteResult();
+  if (!outcome.backupError.empty())
+    ShowMessage(_("No backup could be kept, so nothing was sent:") + "\n" +
+                    wxString::FromUTF8(outcome.backupError),
+                "Velcon", wxOK | wxICON_WARNING, MainWindow());
   for (const std::string& message : outcome.messages)
     ShowMessage(wxGetTranslation(wxString::FromUTF8(message)), "Velcon",
                 wxOK | (outcome.success ? wxICON_INFORMATION : wxICON_WARNING), MainWindow());
+  if (!outcome.notTaken.empty()) {
+    wxString names;
+    for (const std::string& name : outcome.notTaken) names += "\n" + wxString::FromUTF8(name);
+    ShowMessage(_("These settings did not take (the device reads back another value):") + names,
+                "Velcon", wxOK | wxICON_WARNING, MainWindow());
+  }
+  // What the device holds now, read back or restored, is what the pages show.
+  for (COVChildFormView* child : children_) SendFormMessage(child, EVT_FORM_REFRESH);
   if (outcome.closedLink || !session_->IsOpen()) DisconnectCommand();
 }
 

@@ -76,6 +76,9 @@ class CConfigFormView : public COVChainFormView {
   bool ConnectCommand();
   void DisconnectCommand();
   void SaveCommand();
+  // Puts the backup at backupPath back on the device (session StartRestore), verified; the
+  // outcome is shown as a save's.
+  void RestoreCommand(const std::string& backupPath);
 
   // Waits for the session's worker without taking input, keeping the window painted.
   void WaitForWorker(bool showProgress);
@@ -95,6 +98,8 @@ class CConfigFormView : public COVChainFormView {
   void StartFullRead();
   void OnReadTimer(wxTimerEvent& event);
   void OnWriteTimer(wxTimerEvent& event);
+  // The messages of the save or restore that just ended; the pages show the values now held.
+  void ShowWriteOutcome();
   void OnSelChanged(wxTreeEvent& event);
   void OnExpandCollapse(wxTreeEvent& event);
   void OnSize(wxSizeEvent& event);

@@ -27,6 +27,17 @@ struct WriteOutcome {
   bool success = false;
   bool closedLink = false;            // the device changed interface and must be reconnected
   std::vector<std::string> messages;  // English texts, translated when shown, in order
+  // Why no backup could be kept (then nothing was sent), in the system's words.
+  std::string backupError;
+  // Settings the device acknowledged but read back otherwise (catalogue names).
+  std::vector<std::string> notTaken;
+};
+
+// One backup of the connected device's configuration, as the restore list shows it.
+struct BackupChoice {
+  std::string path;
+  std::string time;  // "2026-12-13 05:55:33.123 UTC"
+  int differ = -1;   // settings that differ from the device as read, -1 when unreadable
 };
 
 // What the window needs from the device session and the parameter model. The window thread
@@ -81,6 +92,12 @@ class IConfigSession {
   // The configuration file on the PC. The message is the English text to show.
   virtual bool SaveConfigFile(const std::string& path, std::string* message) = 0;
   virtual bool LoadConfigFile(const std::string& path, std::string* message) = 0;
+
+  // The connected device's backups, newest first (a save keeps one before it sends anything).
+  virtual std::vector<BackupChoice> DeviceBackups() { return {}; }
+  // On the worker: reads the device whole, keeps a backup, sends what differs from the backup
+  // at `path` and reads it back; the outcome comes as a save's (WriteResult).
+  virtual bool StartRestore(const std::string& /*path*/) { return false; }
 
   // Factory-data mode (the "-k" switch): identity fields become writable.
   virtual bool FactoryDataMode() const = 0;

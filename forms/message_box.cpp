@@ -1,5 +1,6 @@
 #include "forms/message_box.h"
 
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -7,6 +8,7 @@ namespace forms {
 namespace {
 MessageBoxFn g_messageBox;
 FileDialogFn g_fileDialog;
+ChoiceDialogFn g_choiceDialog;
 }  // namespace
 
 void SetMessageBoxHandler(MessageBoxFn handler) {
@@ -14,6 +16,17 @@ void SetMessageBoxHandler(MessageBoxFn handler) {
 }
 void SetFileDialogHandler(FileDialogFn handler) {
   g_fileDialog = std::move(handler);
+}
+
+void SetChoiceDialogHandler(ChoiceDialogFn handler) {
+  g_choiceDialog = std::move(handler);
+}
+
+int ChooseOne(wxWindow* parent, const wxString& text, const wxString& caption,
+              const wxArrayString& choices) {
+  if (g_choiceDialog) return g_choiceDialog(parent, text, caption, choices);
+  wxSingleChoiceDialog dialog(parent, text, caption, choices);
+  return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
 int ShowMessage(const wxString& text, const wxString& caption, long style, wxWindow* parent) {

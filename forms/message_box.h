@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <wx/arrstr.h>
 #include <wx/defs.h>
 #include <wx/string.h>
 
@@ -14,14 +15,20 @@ namespace forms {
 using MessageBoxFn =
     std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>;
 using FileDialogFn = std::function<wxString(wxWindow* parent, bool save)>;
+using ChoiceDialogFn = std::function<int(wxWindow* parent, const wxString& text,
+                                         const wxString& caption, const wxArrayString& choices)>;
 
 void SetMessageBoxHandler(MessageBoxFn handler);
 void SetFileDialogHandler(FileDialogFn handler);
+void SetChoiceDialogHandler(ChoiceDialogFn handler);
 
 // The texts are shown as given (callers translate them).
 int ShowMessage(const wxString& text, const wxString& caption = wxString(), long style = wxOK,
                 wxWindow* parent = nullptr);
 // A file name chosen by the user, empty when cancelled. Saving asks before overwriting.
 wxString ChooseFile(wxWindow* parent, bool save);
+// The index of the line the user chose, -1 when cancelled.
+int ChooseOne(wxWindow* parent, const wxString& text, const wxString& caption,
+              const wxArrayString& choices);
 
 }  // namespace forms

@@ -132,6 +132,14 @@ PageTable ProductsTable() {
        .box = kParam,
        .row = 6,
        .span = 2},
+      {.id = P::kButtonRestoreBackup,
+       .kind = K::kButton,
+       .caption = wxTRANSLATE("Restore Backup..."),
+       .tooltip = wxTRANSLATE("Press this button to put back a configuration this device had "
+                              "before a save!"),
+       .box = kParam,
+       .row = 7,
+       .span = 2},
   };
 }
 
@@ -169,6 +177,7 @@ void CParamOverall::OnInitialUpdate() {
     Bind(wxEVT_BUTTON, &CParamOverall::OnDeviceCommand, this, id);
   Bind(wxEVT_BUTTON, &CParamOverall::OnSaveToPc, this, kButtonSaveToPc);
   Bind(wxEVT_BUTTON, &CParamOverall::OnLoadFromPc, this, kButtonLoadFromPc);
+  Bind(wxEVT_BUTTON, &CParamOverall::OnRestoreBackup, this, kButtonRestoreBackup);
   Bind(wxEVT_MOTION, &CParamOverall::OnMouseMove, this);
 }
 
@@ -302,6 +311,29 @@ void CParamOverall::OnLoadFromPc(wxCommandEvent& /*event*/) {
     ShowMessage(wxGetTranslation(wxString::FromUTF8(message)), wxString(), wxOK,
                 wxGetTopLevelParent(this));
   LoadControls();
+}
+
+void CParamOverall::OnRestoreBackup(wxCommandEvent& /*event*/) {
+  IConfigSession* device = GetDevice();
+  CConfigFormView* view = CConfigFormView::Instance();
+  if (!device || !view || !view->Connected()) return;
+  const std::vector<BackupChoice> backups = device->DeviceBackups();
+  if (backups.empty()) {
+    ShowMessage(_("There is no backup of this device yet."), "Velcon", wxOK | wxICON_INFORMATION,
+                wxGetTopLevelParent(this));
+    return;
+  }
+  wxArrayString lines;
+  for (const BackupChoice& b : backups) {
+    const wxString differ =
+        b.differ < 0 ? _("unreadable") : wxString::Format(_("%d settings differ"), b.differ);
+    lines.Add(wxString::FromUTF8(b.time) + "    " + differ);
+  }
+  const int chosen =
+      ChooseOne(wxGetTopLevelParent(this), _("Choose the backup to put back on the device:"),
+                _("Restore Backup"), lines);
+  if (chosen < 0 || static_cast<size_t>(chosen) >= backups.size()) return;
+  view->RestoreCommand(backups[static_cast<size_t>(chosen)].path);
 }
 
 void CParamOverall::OnMouseMove(wxMouseEvent& event) {

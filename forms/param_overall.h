@@ -33,6 +33,7 @@ class CParamOverall : public CLeafForm {
     kButtonLoadFactoryDefault = 2048,
     kButtonSaveToPc = 1235,
     kButtonLoadFromPc = 1236,
+    kButtonRestoreBackup = 1237,
   };
   static constexpr int kDeviceBlock = 189;
   static constexpr int kProgrammingInfoBlock = 190;
@@ -60,6 +61,7 @@ class CParamOverall : public CLeafForm {
   void OnDeviceCommand(wxCommandEvent& event);
   void OnSaveToPc(wxCommandEvent& event);
   void OnLoadFromPc(wxCommandEvent& event);
+  void OnRestoreBackup(wxCommandEvent& event);
   void OnMouseMove(wxMouseEvent& event);
   void StoreIdentity(uint32_t* block, const Identity& field, size_t index);
 

@@ -8,6 +8,8 @@
 
 #include "params/catalogue.h"
 #include "params/config_file.h"
+#include "params/job_control.h"
+#include "params/read_job.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -119,6 +121,20 @@ std::vector<BackupEntry> ListBackups(const std::string& deviceName) {
   for (auto it = files.rbegin(); it != files.rend(); ++it)
     list.push_back({it->string(), TimeOfStem(it->stem().string())});
   return list;
+}
+
+BackupResult ReadAndBackUp(const ParameterStore& known, const std::string& linkName,
+                           devlink::CCommandTransport& transport, devlink::IOLog* log,
+                           const JobControl& control, ParameterStore* device) {
+  device->CopyBlocksFrom(known);
+  device->RevertAll();
+  const ReadResult read = ReadEverything(*device, transport, log, control);
+  if (!read.done || !read.unanswered.empty()) {
+    BackupResult result;
+    result.error = "the device's configuration could not be read whole";
+    return result;
+  }
+  return WriteBackup(*device, BackupDeviceName(*device, linkName));
 }
 
 }  // namespace params

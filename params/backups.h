@@ -39,3 +39,21 @@ struct BackupEntry {
 std::vector<BackupEntry> ListBackups(const std::string& deviceName);
 
 }  // namespace params
+
+namespace devlink {
+class CCommandTransport;
+class IOLog;
+}  // namespace devlink
+
+namespace params {
+
+struct JobControl;
+
+// On a worker: reads the device's whole configuration into *device (the interface block and
+// whatever no query reports taken from `known`, as read) and keeps it as a backup of the device.
+// Fails, writing nothing, when the read left anything unread.
+BackupResult ReadAndBackUp(const ParameterStore& known, const std::string& linkName,
+                           devlink::CCommandTransport& transport, devlink::IOLog* log,
+                           const JobControl& control, ParameterStore* device);
+
+}  // namespace params

@@ -20,15 +20,6 @@ bool SameValue(const ParamDef& def, const ParameterStore& a, const ParameterStor
   return a.Get(def) == b.Get(def);
 }
 
-// The read section whose queries carry def.
-int SectionOf(const ParamDef& def) {
-  for (int section : FullReadSections()) {
-    const std::vector<std::string> queries = QueryList(section, false);
-    if (std::find(queries.begin(), queries.end(), def.query) != queries.end()) return section;
-  }
-  return kGeneralRead;
-}
-
 // The as-read copy of def (and its length slot) takes the value `from` holds.
 void TakeAsRead(const ParamDef& def, const ParameterStore& from, ParameterStore& to) {
   const int offset = def.kind == Kind::Text ? def.byteOffset : def.slot * 4;
@@ -43,6 +34,14 @@ void TakeAsRead(const ParamDef& def, const ParameterStore& from, ParameterStore&
 }
 
 }  // namespace
+
+int ReadSectionOf(const ParamDef& def) {
+  for (int section : FullReadSections()) {
+    const std::vector<std::string> queries = QueryList(section, false);
+    if (std::find(queries.begin(), queries.end(), def.query) != queries.end()) return section;
+  }
+  return kGeneralRead;
+}
 
 std::vector<SettingDiff> DiffSettings(const ParameterStore& store) {
   std::vector<SettingDiff> diffs;
@@ -81,7 +80,7 @@ std::vector<SettingStatus> ReadBackAndCompare(ParameterStore& wanted,
                                               devlink::IOLog* log, const JobControl& control,
                                               std::vector<std::string>* readBack) {
   std::set<int> sections;
-  for (const ParamDef* def : defs) sections.insert(SectionOf(*def));
+  for (const ParamDef* def : defs) sections.insert(ReadSectionOf(*def));
   ParameterStore device;
   std::set<std::string> unanswered;
   for (int section : FullReadSections()) {

@@ -25,6 +25,9 @@ struct SettingDiff {
 // The profile settings whose current copy (wanted) differs from the as-read copy (the device).
 std::vector<SettingDiff> DiffSettings(const ParameterStore& store);
 
+// The read section (params/query_lists.h) whose queries report def.
+int ReadSectionOf(const ParamDef& def);
+
 enum class SettingStatus {
   Verified,    // acknowledged and read back as wanted
   Refused,     // the device did not acknowledge it

@@ -4,13 +4,19 @@
 #include "link/discovery/session_connect.h"
 #include "link/discovery/sys_conf.h"
 #include "link/velcon_files.h"
+#include "params/backups.h"
 #include "params/catalogue.h"
 #include "params/config_file.h"
+#include "params/config_source.h"
 #include "params/factory_mode.h"
 #include "params/job_control.h"
+#include "params/messages.h"
 #include "params/product_commands.h"
+#include "params/profile.h"
+#include "params/query_lists.h"
 #include "params/read_job.h"
 #include "params/save_job.h"
+#include "params/verified_apply.h"
 
 namespace shell {
 namespace {
@@ -73,6 +79,7 @@ void CVelconSession::Close() {
   store_.readSection = params::kGeneralRead;
   std::lock_guard<std::mutex> lock(incompleteMutex_);
   incomplete_.clear();
+  readWhole_.clear();
 }
 
 int CVelconSession::LinkKind() const {
@@ -100,8 +107,10 @@ bool CVelconSession::StartRead(int scope) {
       std::lock_guard<std::mutex> lock(incompleteMutex_);
       if (result.done && result.unanswered.empty()) {
         incomplete_.erase(scope);
+        readWhole_.insert(scope);
       } else {
         incomplete_.insert(scope);
+        readWhole_.erase(scope);
       }
     }
     worker.SetReadDone(result.done);
@@ -127,6 +136,25 @@ bool CVelconSession::StartWrite() {
   }
   return session_.StartJob([this](devlink::WorkerContext& worker) {
     worker.SetWriteDone(false);
+    const params::JobControl control = params::FromWorker(worker);
+    forms::WriteOutcome outcome;
+    // What is about to change: read back after the save to see that it took.
+    std::vector<const params::ParamDef*> changed;
+    for (const params::ParamDef* def : params::ProfileSettings())
+      if (store_.ParamChanged(*def)) changed.push_back(def);
+    if (store_.AnyChanged()) {
+      // The device as it is now, kept before anything is sent.
+      params::ParameterStore device;
+      const params::BackupResult backup =
+          params::ReadAndBackUp(store_, LinkName(), worker.Transport(), &log_, control, &device);
+      if (!backup.ok) {
+        outcome.finished = true;
+        outcome.backupError = backup.error;
+        FinishWrite(std::move(outcome));
+        worker.SetWriteDone(true);
+        return;
+      }
+    }
     params::SaveOptions options;
     options.factoryDataMode = params::FactoryDataMode();
     const int language = languageIndex_;
@@ -135,16 +163,114 @@ bool CVelconSession::StartWrite() {
       discovery::WriteSysConf(discovery::ConnectionLine(block, language));
     };
     const params::SaveResult result =
-        params::SaveChanges(store_, worker.Transport(), &log_, params::FromWorker(worker), options);
-    {
-      std::lock_guard<std::mutex> lock(writeMutex_);
-      writeOutcome_.finished = true;
-      writeOutcome_.success = result.returnValue == 1 && result.accepted;
-      writeOutcome_.closedLink = result.interfaceChanged;
-      writeOutcome_.messages = result.messages;
+        params::SaveChanges(store_, worker.Transport(), &log_, control, options);
+    outcome.finished = true;
+    outcome.success = result.returnValue == 1 && result.accepted;
+    outcome.closedLink = result.interfaceChanged;
+    outcome.messages = result.messages;
+    if (result.setBatchAcknowledged && !result.interfaceChanged && !changed.empty()) {
+      const std::vector<params::SettingStatus> statuses =
+          params::ReadBackAndCompare(store_, changed, worker.Transport(), &log_, control);
+      for (size_t i = 0; i < changed.size(); ++i)
+        if (statuses[i] != params::SettingStatus::Verified)
+          outcome.notTaken.emplace_back(changed[i]->name);
+      if (!outcome.notTaken.empty()) outcome.success = false;
     }
+    FinishWrite(std::move(outcome));
     worker.SetWriteDone(true);
   });
+}
+
+bool CVelconSession::StartRestore(const std::string& path) {
+  if (!IsOpen()) return false;
+  params::ConfigSource source;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    writeOutcome_ = {};
+  }
+  const params::SourceResult loaded = params::ReadConfigSource(path, &source);
+  if (!loaded.ok) {
+    forms::WriteOutcome outcome;
+    outcome.finished = true;
+    outcome.messages.push_back(loaded.message);
+    FinishWrite(std::move(outcome));
+    return false;
+  }
+  return session_.StartJob([this, source = std::move(source)](devlink::WorkerContext& worker) {
+    worker.SetWriteDone(false);
+    const params::JobControl control = params::FromWorker(worker);
+    forms::WriteOutcome outcome;
+    outcome.finished = true;
+    // The whole device first: it is the backup, and what the restore is compared with.
+    params::ParameterStore device;
+    const params::BackupResult backup =
+        params::ReadAndBackUp(store_, LinkName(), worker.Transport(), &log_, control, &device);
+    if (!backup.ok) {
+      outcome.backupError = backup.error;
+      FinishWrite(std::move(outcome));
+      worker.SetWriteDone(true);
+      return;
+    }
+    store_.CopyBlocksFrom(device);
+    params::ApplyConfigSource(source, store_);
+    const params::ApplyOutcome applied =
+        params::ApplyVerified(store_, worker.Transport(), &log_, control);
+    outcome.success = applied.AllVerified();
+    for (const params::AppliedSetting& s : applied.settings)
+      if (s.status != params::SettingStatus::Verified)
+        outcome.notTaken.emplace_back(s.diff.def->name);
+    if (applied.settings.empty())
+      outcome.messages.push_back(params::msg::kNoChange);
+    else if (outcome.success)
+      outcome.messages.push_back(params::msg::kSaveSuccessfully);
+    {
+      std::lock_guard<std::mutex> lock(incompleteMutex_);
+      incomplete_.clear();  // everything was read just now
+      for (int section : params::FullReadSections()) readWhole_.insert(section);
+    }
+    FinishWrite(std::move(outcome));
+    worker.SetWriteDone(true);
+  });
+}
+
+std::vector<forms::BackupChoice> CVelconSession::DeviceBackups() {
+  std::vector<forms::BackupChoice> list;
+  if (!IsOpen()) return list;
+  // The serial number as read names the device; its values as read are what each backup is
+  // compared with.
+  const std::string device = params::BackupDeviceName(store_, LinkName());
+  std::set<int> known;
+  {
+    std::lock_guard<std::mutex> lock(incompleteMutex_);
+    known = readWhole_;
+  }
+  for (const params::BackupEntry& entry : params::ListBackups(device)) {
+    forms::BackupChoice choice{entry.path, entry.time, -1};
+    params::ConfigSource backup;
+    if (params::ReadConfigSource(entry.path, &backup).ok) {
+      params::ParameterStore compared;
+      compared.CopyBlocksFrom(store_);
+      compared.RevertAll();
+      params::ApplyConfigSource(backup, compared);
+      // Only what the window has read is known of the device; pages never visited are not.
+      choice.differ = 0;
+      for (const params::SettingDiff& diff : params::DiffSettings(compared))
+        choice.differ += known.count(params::ReadSectionOf(*diff.def)) ? 1 : 0;
+    }
+    list.push_back(std::move(choice));
+  }
+  return list;
+}
+
+std::string CVelconSession::LinkName() const {
+  const devlink::SerialSettings settings = session_.Link().GetSettings();
+  if (LinkKind() == devlink::kLinkUsbDataPipe || !settings.useSerial) return "USB";
+  return "COM" + std::to_string(settings.port);
+}
+
+void CVelconSession::FinishWrite(forms::WriteOutcome outcome) {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  writeOutcome_ = std::move(outcome);
 }
 
 bool CVelconSession::WorkerRunning() {

@@ -40,8 +40,12 @@ class CVelconSession : public forms::IConfigSession {
   bool SaveConfigFile(const std::string& path, std::string* message) override;
   bool LoadConfigFile(const std::string& path, std::string* message) override;
   bool FactoryDataMode() const override;
+  std::vector<forms::BackupChoice> DeviceBackups() override;
+  bool StartRestore(const std::string& path) override;
 
   devlink::CDeviceSession& Session() { return session_; }
+  // "COM3", or "USB": names the backups of a device without a serial number.
+  std::string LinkName() const;
   params::ParameterStore& Store() { return store_; }
 
  private:
@@ -51,8 +55,11 @@ class CVelconSession : public forms::IConfigSession {
   devlink::IOLog log_;
   std::mutex writeMutex_;
   forms::WriteOutcome writeOutcome_;
+  void FinishWrite(forms::WriteOutcome outcome);
+
   mutable std::mutex incompleteMutex_;
   std::set<int> incomplete_;  // by read scope, written by the read worker
+  std::set<int> readWhole_;   // the read scopes whose last read was complete
 };
 
 }  // namespace shell

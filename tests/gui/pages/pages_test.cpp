@@ -185,12 +185,17 @@ class PagesTest : public testing::Test {
 
   static std::string Record() { return guitest::ReadFile(g_shared->record); }
   // Saves and returns what the simulator received meanwhile, one message a line.
+  // What a save sent besides its queries (the read for the backup before it and the read-back
+  // after it).
   static std::vector<std::string> Save() {
     const size_t before = Record().size();
     g_shared->messages->Clear();
     g_shared->frame->OnSaveToDevice();
     EXPECT_TRUE(guitest::PumpUntil([] { return !View()->Writing(); }, 20000));
-    return Lines(Record().substr(before));
+    std::vector<std::string> sent;
+    for (const std::string& line : Lines(Record().substr(before)))
+      if (line.rfind("7E 00 00 ", 0) != 0 || line.substr(12, 3) != "33 ") sent.push_back(line);
+    return sent;
   }
 };
 
@@ -377,7 +382,10 @@ TEST_F(PagesTest, EveryPageShowsTheDeviceStoresItsChangeAndSavesExactlyItsCodes)
     EXPECT_EQ(TitleOf(row.page), wxGetTranslation(wxString::FromUTF8(row.page)) + "*");
 
     EXPECT_EQ(Save(), std::vector<std::string>{row.codes});
-    EXPECT_TRUE(g_shared->messages->Shown("Save Successfully!"));
+    EXPECT_TRUE(g_shared->messages->Shown("Save Successfully!"))
+        << (g_shared->messages->Messages().empty()
+                ? std::string("no message")
+                : g_shared->messages->Messages()[0].text.utf8_string());
     EXPECT_EQ(TitleOf(row.page), wxGetTranslation(wxString::FromUTF8(row.page)));
   }
 }

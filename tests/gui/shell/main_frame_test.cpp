@@ -16,10 +16,13 @@
 #include <wx/treectrl.h>
 
 #include "forms/config_form_view.h"
+#include "forms/message_box.h"
 #include "forms/param_overall.h"
 #include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
+#include "params/catalogue.h"
 #include "shell/device_select_dlg.h"
+#include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/prog_status_bar.h"
 #include "shell/velcon_session.h"
@@ -246,6 +249,99 @@ TEST_F(MainFrameTest, AnEditOnTheProductsPageIsMarkedAndSaved) {
   EXPECT_TRUE(messages_.Shown("Save Successfully!")) << messages_.Messages().size();
   EXPECT_EQ(View()->Nodes()[forms::kNodeProducts].title, "Produces");
   EXPECT_NE(guitest::ReadFile(record_).substr(before).find("QXT"), std::string::npos);
+}
+
+// The backups kept in the test's state folder, of every device.
+std::vector<std::filesystem::path> BackupsIn(const std::string& stateDir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& device : std::filesystem::directory_iterator(stateDir + "/Velcon/backups", ec))
+    for (const auto& file : std::filesystem::directory_iterator(device.path()))
+      files.push_back(file.path());
+  return files;
+}
+
+bool ShownContaining(const guitest::MessageRecorder& messages, const wxString& part) {
+  for (const auto& m : messages.Messages())
+    if (m.text.Contains(part)) return true;
+  return false;
+}
+
+// Save keeps the device's configuration first, then reads back what it changed: a setting the
+// device acknowledged but did not keep is named.
+TEST_F(MainFrameTest, SaveKeepsABackupAndNamesASettingThatDidNotTake) {
+  StartSim({"--fault", "forget:00070"});  // the power-on display flag
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  auto* power = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckPowerOnDisplay);
+  auto* info = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckProgrammingInfo);
+  ASSERT_TRUE(power && info);
+  const bool powerBefore = power->GetValue();
+  guitest::SetCheck(products, CParamOverall::kCheckPowerOnDisplay, !powerBefore);
+  guitest::SetCheck(products, CParamOverall::kCheckProgrammingInfo, !info->GetValue());
+  frame_->OnSaveToDevice();
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  EXPECT_TRUE(ShownContaining(messages_, "These settings did not take"));
+  EXPECT_TRUE(ShownContaining(messages_, "\ndevice.power_on_info"));
+  EXPECT_FALSE(ShownContaining(messages_, "device.programming_code_info"));
+  EXPECT_EQ(BackupsIn(work_.StateDir()).size(), 1u);
+  // The value that did not take stays a change, for the next save.
+  EXPECT_EQ(power->GetValue(), !powerBefore);
+  EXPECT_TRUE(session_->Store().ParamChanged(*params::FindParam("device.power_on_info")));
+  EXPECT_FALSE(session_->Store().ParamChanged(*params::FindParam("device.programming_code_info")));
+}
+
+// "Restore Backup..." lists the device's backups with how many settings differ from it now,
+// and puts the chosen one back, verified.
+TEST_F(MainFrameTest, RestoreBackupPutsTheDeviceBack) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  auto* info = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckProgrammingInfo);
+  ASSERT_NE(info, nullptr);
+  const bool before = info->GetValue();
+  guitest::SetCheck(products, CParamOverall::kCheckProgrammingInfo, !before);
+  frame_->OnSaveToDevice();
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  ASSERT_EQ(BackupsIn(work_.StateDir()).size(), 1u);
+  guitest::Screenshot(frame_, "products-restore-backup");
+
+  wxArrayString listed;
+  forms::SetChoiceDialogHandler(
+      [&listed](wxWindow*, const wxString&, const wxString&, const wxArrayString& choices) {
+        listed = choices;
+        return 0;
+      });
+  messages_.Clear();
+  const size_t sent = guitest::ReadFile(record_).size();
+  guitest::Click(products, CParamOverall::kButtonRestoreBackup);
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  forms::SetChoiceDialogHandler(nullptr);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].EndsWith("1 settings differ")) << listed[0];
+  EXPECT_TRUE(messages_.Shown("Save Successfully!")) << messages_.Messages().size();
+  EXPECT_EQ(info->GetValue(), before);
+  EXPECT_NE(guitest::ReadFile(record_).substr(sent).find("QXT"), std::string::npos);
+  EXPECT_EQ(BackupsIn(work_.StateDir()).size(), 2u) << "the restore kept one first";
+}
+
+// The new texts in Chinese, on the Products page of a connected window.
+TEST_F(MainFrameTest, TheRestoreButtonInChinese) {
+  StartSim();
+  ASSERT_TRUE(shell::StartLanguage(shell::kChinese, {wxString::FromUTF8(guitest::BinDir())})
+                  .catalogueLoaded);
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  auto* button = guitest::Find<wxButton>(products, CParamOverall::kButtonRestoreBackup);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetLabel(), wxString::FromUTF8("恢复备份..."));
+  guitest::Screenshot(frame_, "products-restore-backup-zh");
+  guitest::Click(products, CParamOverall::kButtonRestoreBackup);
+  EXPECT_TRUE(messages_.Shown(wxString::FromUTF8("本设备还没有备份。")));
+  shell::StopLanguage();
 }
 
 TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {

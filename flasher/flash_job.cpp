@@ -149,6 +149,7 @@ int FlashJob::Run() {
   }
   if (request_.verifySeconds > 0) {
     upgrade_->CloseChannel();  // the check opens the port itself
+    lastResult_ = result;      // the flash itself has succeeded: shown while the check waits
     verifying_ = true;
     verification_ = VerifyDevice(request_.port, request_.deviceIdentified ? request_.baud : 0,
                                  request_.engine, request_.verifySeconds, stopRequested_);

@@ -537,7 +537,12 @@ void CBurnwellDlg::OnUpgradeTimer(wxTimerEvent&) {
   ShowRate(now);
   if (job_->Verifying() && !verifyShown_) {
     verifyShown_ = true;
+    // The flash has succeeded; now the device must come back.
+    AppendMessage(
+        MessageWithLog(ResultMessage(job_->LastResult(), job_->Port()), chinese_, job_->LogPath()));
     AppendMessage(MessageText(Msg::Verifying, chinese_));
+    // The flash is written; the wait for the device may be cut short.
+    if (!stopping_) flash_->Enable();
   }
 }
 
@@ -556,8 +561,9 @@ void CBurnwellDlg::FinishUpgrade() {
   rate_->SetLabel(wxEmptyString);
   if (worker_.joinable()) worker_.join();
   lastResult_ = job_->LastResult();
-  AppendMessage(
-      MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_, job_->LogPath()));
+  if (!verifyShown_)  // else shown when the check began
+    AppendMessage(
+        MessageWithLog(ResultMessage(lastResult_, job_->Port()), chinese_, job_->LogPath()));
   if (lastResult_ == kUpgradeOpenFailed) {
     const std::string holder = PortHolderOf(job_->Port());
     if (!holder.empty()) AppendMessage(MessageText(Msg::PortHeld, chinese_) + holder);

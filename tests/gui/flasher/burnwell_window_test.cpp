@@ -433,6 +433,30 @@ TEST_P(BurnwellFlashTest, PowerCutIsContinuedFromTheBootLoader) {
   Screenshot(dlg_, "burnwell-recovered-" + Lang(chinese));
 }
 
+// A device that stays in its boot loader after the upgrade is not verified; STOP cuts that wait
+// short, and the record stays for the next attempt.
+TEST_F(BurnwellWindowTest, DeviceThatStaysInItsBootLoaderIsNotVerified) {
+  const std::string kit =
+      WriteFile("kit.bin", BuildKit({{"appl", PatternBytes(4000, 14)}}, "TK5182"));
+  ASSERT_TRUE(StartEngine("TK5182", {"--boot-stays"}));
+  WriteSettings(kPort, "TK5182", kit);
+  paths_.verifySeconds = 60;
+  OpenWindow(false);
+  ASSERT_TRUE(Enabled(kIdFlash));
+  Click(dlg_, kIdFlash);
+  const std::string verifying = PanelText(MessageText(Msg::Verifying, false));
+  ASSERT_TRUE(PumpUntil([&] { return Panel().find(verifying) != std::string::npos; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(kIdFlash); }, 2000));
+  Click(dlg_, kIdFlash);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsRunning(); }, 10000));
+  EXPECT_EQ(dlg_->LastResult(), kUpgradeOk);
+  EXPECT_FALSE(dlg_->LastVerified());
+  EXPECT_NE(Panel().find(PanelText(MessageText(Msg::NotVerifiedSilent, false))), std::string::npos)
+      << Panel();
+  EXPECT_TRUE(fs::exists(tmp_ / "UpgradeRecord-COM3.ini"));
+  Screenshot(dlg_, "burnwell-not-verified-en");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, BurnwellFlashTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Chinese" : "English"; });
 

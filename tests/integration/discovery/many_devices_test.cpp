@@ -83,6 +83,36 @@ TEST_F(ManyDevices, ASilentDeviceFailsAloneAndTheRunExitsOne) {
   EXPECT_EQ(RunCli("--port 3,4 --baud 115200 probe").exitCode, 3);
 }
 
+// A profile applied to every device at once: each is changed and verified; a silent one fails
+// alone and the run exits 1.
+TEST_F(ManyDevices, PortAllAppliesAProfileAndASilentDeviceFailsAlone) {
+  for (int port : {1, 2, 3}) Start(port);
+  const std::string profile = (fs::path(dir_.Path()) / "line.profile").string();
+  std::ofstream(profile) << "code11.max_len = 40\n";
+  CliRun run = RunCli("--port all apply " + profile);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  for (int port : {1, 2, 3})
+    EXPECT_TRUE(
+        Has(run.out, "COM" + std::to_string(port) + ": code11.max_len: 48 -> 40 (verified)"))
+        << run.out;
+  run = RunCli("--json --port all apply " + profile);
+  EXPECT_EQ(ValueByPort(run.out, "changed"),
+            (std::map<int, std::string>{{1, "false"}, {2, "false"}, {3, "false"}}))
+      << run.out;
+
+  std::ofstream(profile) << "code11.max_len = 41\n";
+  sims_.back()->Stop();
+  sims_.pop_back();
+  Start(3, {"--fault", "silent"});
+  run = RunCli("--json --port 1,2,3 --baud 115200 apply " + profile, true);
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_EQ(ValueByPort(run.out, "changed"), (std::map<int, std::string>{{1, "true"}, {2, "true"}}))
+      << run.out;
+  EXPECT_EQ(ValueByPort(run.out, "ok"),
+            (std::map<int, std::string>{{1, "true"}, {2, "true"}, {3, "false"}}))
+      << run.out;
+}
+
 TEST_F(ManyDevices, ADeviceThatHangsUpMidwayEndsWithItsOwnReport) {
   Start(1);
   Start(2);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,13 +30,17 @@ class SimFixture : public testing::Test {
     std::filesystem::create_directories(dir_);
     ::setenv("VELCON_COM_DIR", dir_.c_str(), 1);
     // Backups of the configuration go into the test's folder, not the user's.
+    if (const char* state = std::getenv("XDG_STATE_HOME")) previousState_ = state;
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     log_ = std::make_unique<devlink::IOLog>((dir_ / "IO.Log").string());
   }
   void TearDown() override {
     sim_.Stop();
     ::unsetenv("VELCON_COM_DIR");
-    ::unsetenv("XDG_STATE_HOME");
+    if (previousState_.empty())
+      ::unsetenv("XDG_STATE_HOME");
+    else
+      ::setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -77,6 +82,7 @@ class SimFixture : public testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::string previousState_;
   testsupport::SimProcess sim_;
   std::unique_ptr<devlink::IOLog> log_;
 };

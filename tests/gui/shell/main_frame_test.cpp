@@ -13,6 +13,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "forms/config_form_view.h"
@@ -21,6 +22,7 @@
 #include "gui/support/device_dialog.h"
 #include "gui/support/gui_test.h"
 #include "params/catalogue.h"
+#include "platform/files.h"
 #include "shell/device_select_dlg.h"
 #include "shell/language.h"
 #include "shell/main_frame.h"
@@ -386,6 +388,37 @@ TEST_F(MainFrameTest, AutoSearchFindsTheDevice) {
     guitest::Click(dialog, Dlg::kButtonOk);
   }));
   EXPECT_NE(seen, nullptr);
+}
+
+// A device found before lies far down the search order at 9600 8N2; the Auto search tries the
+// settings its port last answered at first.
+TEST_F(MainFrameTest, AutoSearchFindsARememberedDeviceAtTheFirstTry) {
+  StartSim({"--line", "9600,8,N,2"});
+  const std::string ports = work_.StateDir() + "/Velcon/ports";
+  std::filesystem::create_directories(work_.StateDir() + "/Velcon");
+  ASSERT_TRUE(platform::WriteFileAtomic(ports, std::string("COM3 9600 8N2\nCOM4 300 5S1\n")));
+  MakeFrame();
+  int tries = 0;
+  ASSERT_TRUE(ConnectWith([&tries](wxDialog* dialog) {
+    guitest::ChooseRadio(dialog, Dlg::kRadioSerial);
+    for (int list : {Dlg::kListPort, Dlg::kListDataBits, Dlg::kListStopBits, Dlg::kListParity})
+      guitest::Choose(dialog, list, 0);  // Auto everywhere: a full search
+    guitest::Click(dialog, Dlg::kButtonOk);
+    auto* found = guitest::Find<wxChoice>(dialog, Dlg::kListFound);
+    if (!guitest::PumpUntil([found] { return found->IsEnabled(); }, 10000)) {
+      ADD_FAILURE() << "nothing found";
+      guitest::Click(dialog, Dlg::kButtonCancel);
+      return;
+    }
+    EXPECT_EQ(found->GetStringSelection(), "COM3");
+    EXPECT_EQ(guitest::Find<wxTextCtrl>(dialog, Dlg::kEditFoundBaud)->GetValue(), "9600");
+    const auto& scan = static_cast<shell::CDeviceSelectDlg*>(dialog)->Scan();
+    if (scan.JobCount() > 0) tries = scan.Job(0).triesToFind;
+    guitest::Click(dialog, Dlg::kButtonOk);
+  }));
+  EXPECT_EQ(tries, 1);
+  // Nothing new to keep: the file, the other port's line too, stays as it was.
+  EXPECT_EQ(guitest::ReadFile(ports), "COM3 9600 8N2\nCOM4 300 5S1\n");
 }
 
 TEST_F(MainFrameTest, FailuresAreReportedAndLeaveTheFrameDisconnected) {

@@ -166,6 +166,16 @@ TEST_F(ManyDevices, DiscoveryTriesTheSettingsAPortLastAnsweredAtFirst) {
   run = RunCli("--port auto probe");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Has(run.out, "device answers on COM1 9600 8N2")) << run.out;
+
+  // A command on settings given by hand keeps them too, once the device has answered.
+  fs::remove(dir_.StateDir() / "Velcon" / "ports");
+  EXPECT_EQ(RunCli("--port 1 --baud 9600 --line 8N1 probe").exitCode, 3);
+  EXPECT_FALSE(fs::exists(dir_.StateDir() / "Velcon" / "ports"));
+  EXPECT_EQ(RunCli("--port 1 --baud 9600 --line 8N2 probe").exitCode, 0);
+  std::ifstream again(dir_.StateDir() / "Velcon" / "ports");
+  std::stringstream keptAgain;
+  keptAgain << again.rdbuf();
+  EXPECT_TRUE(Has(keptAgain.str(), "\nCOM1 9600 8N2\n")) << keptAgain.str();
 }
 
 }  // namespace

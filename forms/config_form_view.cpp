@@ -397,6 +397,13 @@ void CConfigFormView::OnSelChanged(wxTreeEvent& event) {
     ReadSection(index);
     if (index == kNodePrefix) SendFormMessage(nodes_[index].form, EVT_FORM_REFRESH, &nodes_[index]);
   }
+  // The receive monitor names each scan's symbology from the prefix settings, the code-ID table
+  // among them, which only the prefix page's read brings.
+  if (index == kNodeConsole && !sectionLoaded_[kNodePrefix]) {
+    sectionLoaded_[kNodePrefix] = 1;
+    ReadSection(kNodePrefix);
+    SendFormMessage(nodes_[kNodePrefix].form, EVT_FORM_REFRESH, &nodes_[kNodePrefix]);
+  }
   if (index != kNodeImager) SetStatusText(kPanePage, wxString());
   building_ = true;
   tree_->SelectItem(item);

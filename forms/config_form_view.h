@@ -35,6 +35,7 @@ enum NodeIndex {
   kNodeOcr = 12,
   kNodePrefix = 14,
   kNodeImager = 17,
+  kNodeConsole = 18,
   kNodeCount = 19,
 };
 

@@ -175,6 +175,10 @@ TEST_F(MainWindowToolsTest, MonitorNamesScansByCodeIdAndAimIdentifier) {
   StartSim();
   MakeFrame();
   ASSERT_TRUE(Connect());
+  // The code-ID table comes with the prefix page's read, which the monitor's page starts too.
+  EXPECT_FALSE(View()->SectionLoaded(forms::kNodePrefix));
+  ASSERT_NE(Select<tools::CCmdLineViewer>("Scanner I/O"), nullptr);
+  EXPECT_TRUE(View()->SectionLoaded(forms::kNodePrefix));
   struct Setup {
     bool codeId;
     bool aim;

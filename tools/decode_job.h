@@ -27,14 +27,16 @@ class DecodeJob {
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   // The number of the picture being decoded.
   int PictureNumber() const { return number_; }
-  // Waits for the worker and hands over what it found.
-  std::vector<FoundCode> Collect();
+  // Waits for the worker and hands over what it found; *failed tells whether the decoder broke
+  // down on the picture.
+  std::vector<FoundCode> Collect(bool* failed = nullptr);
 
  private:
   std::thread worker_;
   int number_ = -1;
   std::atomic<bool> finished_{false};
   std::vector<FoundCode> found_;  // written by the worker before finished_, read after it
+  bool failed_ = false;           // the same
 };
 
 }  // namespace tools

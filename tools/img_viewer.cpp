@@ -384,7 +384,8 @@ void CIMGViewer::PollDecode() {
   if (!decodeJob_.Finished()) return;
   decodeTimer_.Stop();
   const int number = decodeJob_.PictureNumber();
-  std::vector<FoundCode> codes = decodeJob_.Collect();
+  bool failed = false;
+  std::vector<FoundCode> codes = decodeJob_.Collect(&failed);
   const size_t count = codes.size();
   // A picture closed while it was decoded keeps nothing.
   bool open = false;
@@ -393,8 +394,12 @@ void CIMGViewer::PollDecode() {
   decoded_[number] = std::move(codes);
   const GreyPicture* selected = SelectedPicture();
   if (selected && selected->Number() == number) ShowCodes();
-  ShowStatus(count == 0 ? Tr(kMsgNoCodeFound)
-                        : wxString::Format(Tr(kMsgCodesFound), static_cast<int>(count)));
+  if (failed) {
+    ShowStatus(Tr(kMsgDecoderFailed));
+  } else {
+    ShowStatus(count == 0 ? Tr(kMsgNoCodeFound)
+                          : wxString::Format(Tr(kMsgCodesFound), static_cast<int>(count)));
+  }
 }
 
 void CIMGViewer::OnZoom(wxCommandEvent& event) {

@@ -35,6 +35,7 @@ inline constexpr const char* kWordGood = "good";
 inline constexpr const char* kWordHigh = "high";
 inline constexpr const char* kMsgNoCodeFound = "No code found";
 inline constexpr const char* kMsgDecoding = "Decoding image...";
+inline constexpr const char* kMsgDecoderFailed = "The decoder failed on this image.";
 inline constexpr const char* kMsgCodesFound = "Codes found: %d";
 inline constexpr const char* kMsgDecodeBusy = "A picture is being decoded, wait for it.";
 inline constexpr const char* kDecodeTip =

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <sstream>
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 
+#include "common/hex.h"
+#include "platform/isolated_call.h"
 #include "tools/grey_picture.h"
 
 namespace tools {
@@ -34,13 +37,15 @@ ZXing::Results ReadFormats(const ZXing::ImageView& image, ZXing::BarcodeFormats 
 }
 
 constexpr int kMostMatrixCodes = 16;
+// Far more than the largest picture takes; a decoder still busy then is stuck.
+constexpr int kDecodeTimeoutMs = 20000;
 
 std::vector<FoundCode> Read(const uint8_t* pixels, int width, int height, bool mirrored) {
   std::vector<FoundCode> found;
   const ZXing::ImageView image(pixels, width, height, ZXing::ImageFormat::Lum);
   ZXing::Results results = ReadFormats(image, ZXing::BarcodeFormat::LinearCodes, 1);
-  for (ZXing::Result& result : ReadFormats(image, ZXing::BarcodeFormat::MatrixCodes,
-                                           kMostMatrixCodes)) {
+  for (ZXing::Result& result :
+       ReadFormats(image, ZXing::BarcodeFormat::MatrixCodes, kMostMatrixCodes)) {
     results.push_back(std::move(result));
   }
   for (const ZXing::Result& result : results) {
@@ -57,10 +62,7 @@ std::vector<FoundCode> Read(const uint8_t* pixels, int width, int height, bool m
   return found;
 }
 
-}  // namespace
-
-std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height) {
-  if (!pixels || width <= 0 || height <= 0) return {};
+std::vector<FoundCode> ReadBothWays(const uint8_t* pixels, int width, int height) {
   std::vector<FoundCode> found = Read(pixels, width, height, false);
   if (!found.empty()) return found;
   // The decoder turns pictures but does not find every code seen in a mirror (a label read
@@ -73,9 +75,71 @@ std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height
   return Read(mirror.data(), width, height, true);
 }
 
-std::vector<FoundCode> DecodePicture(const GreyPicture& picture) {
+// The codes as lines of text, to come back from the decoder's process: the format, the eight
+// corner coordinates and the text in hexadecimal, separated by spaces.
+std::string CodesToText(const std::vector<FoundCode>& codes) {
+  std::string text;
+  for (const FoundCode& code : codes) {
+    text += code.format;
+    for (const PicturePoint& p : code.corners) {
+      text += ' ' + std::to_string(p.x) + ' ' + std::to_string(p.y);
+    }
+    text += ' ';
+    for (unsigned char c : code.text) {
+      text += common::HexDigitChar(c >> 4);
+      text += common::HexDigitChar(c & 0x0F);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<FoundCode> CodesFromText(const std::string& text, bool* failed) {
+  std::vector<FoundCode> codes;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    FoundCode code;
+    std::string hex;
+    fields >> code.format;
+    for (PicturePoint& p : code.corners) fields >> p.x >> p.y;
+    fields >> hex;
+    if (!fields || hex.size() % 2 != 0) {
+      *failed = true;
+      return {};
+    }
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      code.text +=
+          static_cast<char>(common::HexDigitValue(hex[i]) * 16 + common::HexDigitValue(hex[i + 1]));
+    }
+    codes.push_back(std::move(code));
+  }
+  return codes;
+}
+
+}  // namespace
+
+std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height, bool* failed) {
+  bool dummy = false;
+  if (!failed) failed = &dummy;
+  *failed = false;
+  if (!pixels || width <= 0 || height <= 0) return {};
+  // The decoder runs in a copy of the process: a picture that makes it abort or loop (its
+  // assertions are on in Debian's build) costs that copy, not the program.
+  std::string text;
+  const platform::IsolatedResult result = platform::RunIsolated(
+      [&] { return CodesToText(ReadBothWays(pixels, width, height)); }, kDecodeTimeoutMs, &text);
+  if (result != platform::IsolatedResult::kDone) {
+    *failed = true;
+    return {};
+  }
+  return CodesFromText(text, failed);
+}
+
+std::vector<FoundCode> DecodePicture(const GreyPicture& picture, bool* failed) {
   const std::vector<uint8_t> pixels = picture.TopFirstPixels();
-  return DecodePixels(pixels.data(), picture.Width(), picture.Height());
+  return DecodePixels(pixels.data(), picture.Width(), picture.Height(), failed);
 }
 
 CodeBox BoundingBox(const FoundCode& code) {

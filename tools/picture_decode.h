@@ -22,8 +22,11 @@ struct FoundCode {
 
 // Every barcode in width x height grey pixels (rows top first), in any supported format, rotated
 // or mirrored. Empty when none is found; a picture too small or flat to hold one is no error.
-std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height);
-std::vector<FoundCode> DecodePicture(const GreyPicture& picture);
+// *failed (when given) tells whether the decoder itself broke down on the picture (it runs apart
+// from the program, which goes on).
+std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height,
+                                    bool* failed = nullptr);
+std::vector<FoundCode> DecodePicture(const GreyPicture& picture, bool* failed = nullptr);
 
 // The smallest upright rectangle around a code's outline.
 struct CodeBox {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "link/discovery/scan_values.h"
 #include "link/velcon_files.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace discovery {
@@ -18,6 +20,10 @@ constexpr char kParityLetters[] = "NOEMS";
 // A file of 256 short lines; anything much larger is not ours.
 constexpr size_t kMaxFileBytes = 64 * 1024;
 
+// Devices worked on at once remember their ports from several threads, each through a memory
+// of its own: the file is read, changed and rewritten by one of them at a time, and by one
+// program at a time through the lock file beside it, so no port's line is lost.
+std::mutex g_rewriteMutex;
 template <size_t N>
 bool Listed(const std::array<int, N>& values, int value) {
   return std::find(values.begin(), values.end(), value) != values.end();
@@ -78,7 +84,7 @@ bool PortMemory::ParseLine(const std::string& text, int* port, ScanTry* line) {
 }
 
 std::optional<ScanTry> PortMemory::Find(int port) const {
-  std::lock_guard lock(mutex_);
+  // The file is only ever replaced whole, so a read needs no lock.
   const std::map<int, ScanTry> lines = ReadAll(path_);
   const auto it = lines.find(port);
   if (it == lines.end()) return std::nullopt;
@@ -97,7 +103,8 @@ bool PortMemory::Remember(const devlink::SerialSettings& settings, std::string* 
   // Settings no search would try (an odd rate given by hand) are not worth keeping.
   if (!ParseLine(FormatLine(settings.port, line), &parsedPort, &parsed)) return true;
 
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(g_rewriteMutex);
+  const platform::FileLock fileLock(path_ + ".lock");
   std::map<int, ScanTry> lines = ReadAll(path_);
   const auto it = lines.find(settings.port);
   if (it != lines.end() && it->second.baud == parsed.baud &&

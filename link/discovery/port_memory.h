@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -13,7 +12,8 @@ namespace discovery {
 // anything else and a device found once is found again at the first try. Kept in
 // $XDG_STATE_HOME/Velcon/ports, one line per port, "COM3 9600 8N2" (the format of
 // "./sysConf.txt" stays as it is). Lines that do not parse are ignored and dropped at the next
-// write. Safe to use from several threads; the file is rewritten whole through a rename.
+// write. Safe to use from several threads and programs at once; the file is rewritten whole
+// through a rename.
 class PortMemory {
  public:
   // An empty path remembers nothing (no state folder).
@@ -36,7 +36,6 @@ class PortMemory {
 
  private:
   std::string path_;
-  mutable std::mutex mutex_;
 };
 
 }  // namespace discovery

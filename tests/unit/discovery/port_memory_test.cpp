@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "link/discovery/blocking_scan_owner.h"
@@ -79,6 +80,20 @@ TEST_F(PortMemoryTest, KeepsTheLastSettingsOfEachPortAndDropsLinesItCannotUse) {
   EXPECT_EQ(FileText(),
             "# The line settings at which each serial port last answered.\n"
             "COM3 115200 7E1\nCOM7 38400 8S1\n");
+}
+
+// Devices worked on at once each remember their port through a memory of their own.
+TEST_F(PortMemoryTest, PortsRememberedAtTheSameTimeAreAllKept) {
+  constexpr int kPorts = 8;
+  std::vector<std::thread> threads;
+  for (int port = 1; port <= kPorts; ++port) {
+    threads.emplace_back([this, port] {
+      PortMemory own(memory_->Path());
+      EXPECT_TRUE(own.Remember(Line(port, 115200, 8, 1, 0)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int port = 1; port <= kPorts; ++port) EXPECT_TRUE(memory_->Find(port).has_value()) << port;
 }
 
 TEST_F(PortMemoryTest, ARememberedDeviceIsFoundAtTheFirstTryWhereverItsSettingsLie) {

@@ -316,7 +316,8 @@ void CParamOverall::OnLoadFromPc(wxCommandEvent& /*event*/) {
 void CParamOverall::OnRestoreBackup(wxCommandEvent& /*event*/) {
   IConfigSession* device = GetDevice();
   CConfigFormView* view = CConfigFormView::Instance();
-  if (!device || !view || !view->Connected()) return;
+  // The model is read here on the window thread: only while no worker fills it.
+  if (!device || !view || !view->Connected() || view->Reading() || view->Writing()) return;
   const std::vector<BackupChoice> backups = device->DeviceBackups();
   if (backups.empty()) {
     ShowMessage(_("There is no backup of this device yet."), "Velcon", wxOK | wxICON_INFORMATION,

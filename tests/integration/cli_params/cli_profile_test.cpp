@@ -141,6 +141,22 @@ TEST_F(CliProfile, ARefusedApplyReportsEachSettingAndKeepsItsBackup) {
   EXPECT_EQ(RunCli("restore").exitCode, 0);
 }
 
+// A device that hangs up after acknowledging, while its settings are read back: they are
+// reported as not read back, the exit is 1, the backup stays and the link serves a restore.
+TEST_F(CliProfile, AHangUpDuringTheReadBackLeavesTheLinkUsableForRestore) {
+  // A full read of the simulator's defaults sends some 1250 bytes; the hang-up falls after it,
+  // into the read-back.
+  ASSERT_TRUE(StartSim({"--fault", "hangup:1450"}));
+  std::ofstream(File("p")) << "code11.max_len = 40\n";
+  CliRun run = RunCli("apply " + File("p"));
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "code11.max_len: 48 -> 40 (not read back)")) << run.out << run.err;
+  EXPECT_EQ(Backups().size(), 1u);
+  run = RunCli("restore");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "code11.max_len: 40 -> 48 (verified)")) << run.out;
+}
+
 // Every save path keeps the device's configuration first, and restore brings the device back
 // byte for byte. Only the newest 20 backups stay.
 TEST_F(CliProfile, EverySaveTakesABackupAndRestoreBringsTheDeviceBack) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -292,6 +293,25 @@ TEST_F(MainFrameTest, SaveKeepsABackupAndNamesASettingThatDidNotTake) {
   EXPECT_EQ(power->GetValue(), !powerBefore);
   EXPECT_TRUE(session_->Store().ParamChanged(*params::FindParam("device.power_on_info")));
   EXPECT_FALSE(session_->Store().ParamChanged(*params::FindParam("device.programming_code_info")));
+}
+
+// A backup that cannot be kept stops the save: the reason is shown and nothing is sent.
+TEST_F(MainFrameTest, NoBackupNoSave) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  std::filesystem::create_directories(work_.StateDir() + "/Velcon");
+  std::ofstream(work_.StateDir() + "/Velcon/backups") << "a file where the folder belongs";
+  forms::COVChildFormView* products = View()->Nodes()[forms::kNodeProducts].form;
+  auto* info = guitest::Find<wxCheckBox>(products, CParamOverall::kCheckProgrammingInfo);
+  ASSERT_NE(info, nullptr);
+  guitest::SetCheck(products, CParamOverall::kCheckProgrammingInfo, !info->GetValue());
+  const size_t before = guitest::ReadFile(record_).size();
+  frame_->OnSaveToDevice();
+  ASSERT_TRUE(guitest::PumpUntil([this] { return !View()->Writing(); }, 20000));
+  EXPECT_TRUE(ShownContaining(messages_, "No backup could be kept, so nothing was sent"));
+  EXPECT_EQ(guitest::ReadFile(record_).substr(before).find("QXT"), std::string::npos);
+  EXPECT_TRUE(session_->Store().ParamChanged(*params::FindParam("device.programming_code_info")));
 }
 
 // "Restore Backup..." lists the device's backups with how many settings differ from it now,

@@ -46,6 +46,9 @@ class ByteHandler {
   }
   // The host closed or reopened the connection.
   virtual void OnReconnect() {}
+  // When the model next has something timed to do (monotonic ms); the transport then ticks it on
+  // time instead of at its next regular tick. 0: nothing scheduled.
+  virtual uint64_t NextDueMs() const { return 0; }
 };
 
 }  // namespace sim

@@ -181,6 +181,13 @@ void Server::PollOnce() {
     const auto waitMs = static_cast<int>((queue_.WaitUs(nowUs) + 999) / 1000);
     if (waitMs < timeoutMs) timeoutMs = waitMs;
   }
+  // A timed answer of the device model (a paced acknowledgement) goes out when it is due, not
+  // at the next regular tick.
+  if (const uint64_t due = handler_.NextDueMs(); due != 0) {
+    const uint64_t nowMs = nowUs / 1000;
+    const int dueMs = due <= nowMs ? 0 : static_cast<int>(due - nowMs);
+    if (dueMs < timeoutMs) timeoutMs = dueMs;
+  }
   if (::poll(fds.data(), fds.size(), timeoutMs) < 0) return;  // EINTR: a signal, look at stop
 
   for (const auto& p : fds) {

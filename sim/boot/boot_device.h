@@ -18,6 +18,7 @@ class BootDevice : public ByteHandler {
 
   void OnBytes(const uint8_t* data, size_t count, const LineState& line, ByteSink& out) override;
   void OnTick(uint64_t nowMs, const LineState& line, ByteSink& out) override;
+  uint64_t NextDueMs() const override { return boot_ ? boot_->NextDueMs() : 0; }
   // The boot state outlives reconnects: the flasher reopens the port to change its baud rate.
   void OnReconnect() override { app_->OnReconnect(); }
 

@@ -27,6 +27,14 @@ void BootMachine::OnTick(uint64_t nowMs, ByteSink& out) {
   }
 }
 
+uint64_t BootMachine::NextDueMs() const {
+  uint64_t due = 0;
+  for (const Timed& t : timed_) {
+    if (due == 0 || t.dueMs < due) due = t.dueMs;
+  }
+  return due;
+}
+
 void BootMachine::After(int ms, Action action) {
   timed_.push_back({NowMs() + static_cast<uint64_t>(std::max(ms, 0)), std::move(action)});
 }

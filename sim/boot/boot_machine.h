@@ -18,6 +18,8 @@ class BootMachine {
   virtual ~BootMachine() = default;
   virtual void OnBytes(const uint8_t* data, size_t count, const LineState& line, ByteSink& out) = 0;
   void OnTick(uint64_t nowMs, ByteSink& out);
+  // The earliest timed answer still to go out (0: none).
+  uint64_t NextDueMs() const;
   // The loader has finished or was told to leave: the application runs again.
   bool ExitToApplication() const { return exitToApp_; }
   // The power failed in the middle of a transfer: the device restarts into its boot loader.

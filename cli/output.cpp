@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/escape.h"
 #include "common/hex.h"
 
 namespace cli {
@@ -80,26 +81,7 @@ std::string HexBytes(const uint8_t* bytes, size_t count) {
 }
 
 std::string EscapedText(const uint8_t* bytes, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t c = bytes[i];
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += common::HexDigitChar(c >> 4);
-      out += common::HexDigitChar(c & 0x0F);
-    }
-  }
-  return out;
+  return common::EscapeBytes(std::string_view(reinterpret_cast<const char*>(bytes), count), false);
 }
 
 bool ParseHexBytes(std::string_view text, std::vector<uint8_t>* bytes) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "common/escape.h"
+#include "common/hex.h"
 #include "params/value_text.h"
 
 namespace params {
@@ -15,13 +17,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The text between double quotes with its C escapes resolved; what follows the closing quote
@@ -82,8 +77,8 @@ bool UnquoteText(std::string_view text, std::string* out, std::string* why) {
         break;
       case 'x': {
         int value = 0, digits = 0;
-        while (digits < 2 && i < text.size() && HexDigit(text[i]) >= 0) {
-          value = value * 16 + HexDigit(text[i++]);
+        while (digits < 2 && i < text.size() && common::HexDigitValue(text[i]) >= 0) {
+          value = value * 16 + common::HexDigitValue(text[i++]);
           ++digits;
         }
         if (digits == 0) {
@@ -188,38 +183,7 @@ void ApplyProfile(const std::vector<ProfileEntry>& entries, ParameterStore& stor
 }
 
 std::string QuoteText(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c >= 0x20 && c < 0x7f) {
-          out.push_back(ch);
-        } else {
-          // Two digits always, so that a following hex digit is not taken into the escape.
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 15]);
-        }
-    }
-  }
-  return out + "\"";
+  return "\"" + common::EscapeBytes(text, true) + "\"";
 }
 
 std::string ProfileLine(const ParamDef& def, const ParameterStore& store) {

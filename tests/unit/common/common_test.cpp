@@ -5,6 +5,7 @@
 
 #include "common/checksum.h"
 #include "common/crc32.h"
+#include "common/escape.h"
 #include "common/hex.h"
 #include "common/translate.h"
 
@@ -15,8 +16,8 @@ TEST(HexDigits, ValueCharAndClassification) {
     int ch;
     int value;
   };
-  const Case cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-                        {'g', -1}, {'G', -1}, {' ', -1}, {0, -1},  {'/', -1}, {':', -1}};
+  const Case cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+                        {'g', -1}, {'G', -1}, {' ', -1}, {0, -1},   {'/', -1}, {':', -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(common::HexDigitValue(c.ch), c.value) << c.ch;
     EXPECT_EQ(common::IsHexDigit(c.ch), c.value >= 0) << c.ch;
@@ -46,6 +47,15 @@ TEST(Crc32, StandardCheckValueAndRunningForm) {
   state = common::Crc32Update(state, bytes + 4, 5);
   EXPECT_EQ(common::Crc32End(state), 0xCBF43926u);
   EXPECT_EQ(common::Crc32(nullptr, 0), 0u);
+}
+
+TEST(EscapeBytes, CEscapesWithTwoHexDigits) {
+  const std::string bytes(
+      "a\r\n\t\\\"\x01\x7f\xff"
+      "F",
+      10);
+  EXPECT_EQ(common::EscapeBytes(bytes, false), "a\\r\\n\\t\\\\\"\\x01\\x7F\\xFFF");
+  EXPECT_EQ(common::EscapeBytes(bytes, true), "a\\r\\n\\t\\\\\\\"\\x01\\x7F\\xFFF");
 }
 
 TEST(Translate, IdentityUntilACatalogueIsInstalled) {

@@ -101,17 +101,10 @@ wait_for_window() {
   return 1
 }
 start_velcon() {  # $1: working directory; standard error kept in $1.err
-  # On a loaded machine the X server has been seen to turn a connection away; that is the
-  # display's doing, before any of Velcon's code runs, so such a start is tried again.
-  for attempt in 1 2 3; do
-    (cd "$1" && XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state LANG=zh_CN.UTF-8 \
-      exec "$inst/usr/bin/Velcon" 2>"$1.err") &
-    velcon_pid=$!
-    wait_for_window && break
-    grep -q 'Unable to initialize GTK' "$1.err" && [ "$attempt" -lt 3 ] ||
-      fail "Velcon from the package did not open its window: $(cat "$1.err")"
-    echo "the X display refused Velcon's connection; starting it again" >&2
-  done
+  (cd "$1" && XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state LANG=zh_CN.UTF-8 \
+    exec "$inst/usr/bin/Velcon" 2>"$1.err") &
+  velcon_pid=$!
+  wait_for_window || fail "Velcon from the package did not open its window: $(cat "$1.err")"
   kill "$velcon_pid"
   wait "$velcon_pid" 2>/dev/null || true
   velcon_pid=""

@@ -36,7 +36,8 @@ struct ScanWanted {
 // The global options say what is fixed; what they leave out is searched.
 ScanWanted FromGlobalOptions(const cli::GlobalOptions& options) {
   ScanWanted wanted;
-  if (options.portGiven && !options.portAuto) wanted.port = options.settings.port;
+  if (options.portGiven && !options.portAuto && !options.ManyDevices())
+    wanted.port = options.settings.port;
   if (options.baudGiven) wanted.baud = options.settings.baud;
   if (options.lineGiven) {
     wanted.dataBits = options.settings.dataBits;

@@ -135,6 +135,10 @@ TEST_F(ManyDevices, ReadOutNamesAFilePerDeviceAndBadRequestsTouchNoDevice) {
     std::error_code ec;
     EXPECT_EQ(fs::file_size(out / name, ec), 1127u) << name;
   }
+  // scan searches every port with all, and the listed ones with a list.
+  EXPECT_EQ(RunCli("--port all --baud 115200 --line 8N1 scan").out,
+            "COM1 115200 8N1\nCOM2 115200 8N1\n");
+  EXPECT_EQ(RunCli("--port 2,3 --baud 115200 --line 8N1 scan").out, "COM2 115200 8N1\n");
   // One name for several devices, a repeated port, a command for one device: usage errors.
   EXPECT_EQ(
       RunCli("--port 1,2 --baud 115200 read --out '" + (out / "one.cfg").string() + "'").exitCode,

@@ -48,9 +48,12 @@ IsolatedResult RunIsolated(const std::function<std::string()>& work, int timeout
     return IsolatedResult::kFailed;
   }
   if (pid == 0) {
-    // The copy: only this thread lives on. It leaves with _exit, so that no exit handler of the
-    // program (or of a sanitizer) runs twice.
-    ::close(fds[0]);
+    // The copy: only this thread lives on. It lets go of every descriptor but its pipe, so that
+    // a port the program closes meanwhile is not held open (nor its lock kept) by the copy, and
+    // leaves with _exit, so that no exit handler of the program (or of a sanitizer) runs twice.
+    const unsigned keep = static_cast<unsigned>(fds[1]);
+    if (keep > 3) ::close_range(3, keep - 1, 0);
+    ::close_range(keep + 1, ~0U, 0);
     const std::string text = work();
     ::_exit(WriteAll(fds[1], text.data(), text.size()) ? 0 : 1);
   }

@@ -71,6 +71,9 @@ class IConfigSession {
   // The read scopes (kReadAll for the general read) whose last read left settings unread: a
   // query went unanswered or its answer was rejected. Empty while everything read is complete.
   virtual std::vector<int> IncompleteSections() const { return {}; }
+  // The read scopes of the connected device that were never read (pages not visited yet) and
+  // not filled from a configuration file either: their settings are zeros in the model.
+  virtual std::vector<int> UnreadSections() const { return {}; }
   // Asks a running worker to stop and waits for it (bounded by the worker's own waits).
   virtual void StopWorker() = 0;
 

@@ -282,11 +282,17 @@ void CParamOverall::OnSaveToPc(wxCommandEvent& /*event*/) {
   if (!device) return;
   // Settings that were never read are zeros: a file holding them would overwrite the
   // configuration of the device it is loaded into.
-  if (!device->IncompleteSections().empty() &&
-      ShowMessage(_("Some settings could not be read from the device and would be saved as 0. "
-                    "Save the file anyway?"),
-                  "Velcon", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
-                  wxGetTopLevelParent(this)) != wxYES)
+  wxString unread;
+  if (!device->IncompleteSections().empty())
+    unread =
+        _("Some settings could not be read from the device and would be saved as 0. "
+          "Save the file anyway?");
+  else if (!device->UnreadSections().empty())
+    unread =
+        _("Some pages have not been read from the device yet and their settings would be "
+          "saved as 0. Save the file anyway?");
+  if (!unread.empty() && ShowMessage(unread, "Velcon", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                                     wxGetTopLevelParent(this)) != wxYES)
     return;
   const wxString path = ChooseFile(wxGetTopLevelParent(this), true);
   if (path.empty()) return;

@@ -80,6 +80,7 @@ void CVelconSession::Close() {
   std::lock_guard<std::mutex> lock(incompleteMutex_);
   incomplete_.clear();
   readWhole_.clear();
+  filledFromFile_ = false;
 }
 
 int CVelconSession::LinkKind() const {
@@ -330,7 +331,21 @@ bool CVelconSession::SaveConfigFile(const std::string& path, std::string* messag
 bool CVelconSession::LoadConfigFile(const std::string& path, std::string* message) {
   const params::FileResult result = params::LoadConfigFile(path, store_);
   if (message) *message = result.message;
+  if (result.ok) {
+    std::lock_guard<std::mutex> lock(incompleteMutex_);
+    filledFromFile_ = true;
+  }
   return result.ok;
+}
+
+std::vector<int> CVelconSession::UnreadSections() const {
+  std::vector<int> unread;
+  if (!IsOpen()) return unread;
+  std::lock_guard<std::mutex> lock(incompleteMutex_);
+  if (filledFromFile_) return unread;
+  for (int section : params::FullReadSections())
+    if (!readWhole_.count(section) && !incomplete_.count(section)) unread.push_back(section);
+  return unread;
 }
 
 bool CVelconSession::FactoryDataMode() const {

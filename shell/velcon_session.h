@@ -39,6 +39,7 @@ class CVelconSession : public forms::IConfigSession {
   bool StartSettle() override;
   bool SaveConfigFile(const std::string& path, std::string* message) override;
   bool LoadConfigFile(const std::string& path, std::string* message) override;
+  std::vector<int> UnreadSections() const override;
   bool FactoryDataMode() const override;
   std::vector<forms::BackupChoice> DeviceBackups() override;
   bool StartRestore(const std::string& path) override;
@@ -58,8 +59,9 @@ class CVelconSession : public forms::IConfigSession {
   void FinishWrite(forms::WriteOutcome outcome);
 
   mutable std::mutex incompleteMutex_;
-  std::set<int> incomplete_;  // by read scope, written by the read worker
-  std::set<int> readWhole_;   // the read scopes whose last read was complete
+  std::set<int> incomplete_;     // by read scope, written by the read worker
+  std::set<int> readWhole_;      // the read scopes whose last read was complete
+  bool filledFromFile_ = false;  // a configuration file gave every setting a value
 };
 
 }  // namespace shell

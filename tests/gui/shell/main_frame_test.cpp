@@ -203,6 +203,29 @@ TEST_F(MainFrameTest, AnIncompleteReadIsShownAndSavingItToThePcAsksFirst) {
   EXPECT_EQ(frame_->ProgressStatusBar()->PaneText(forms::kPaneConnection), "");
 }
 
+// Pages that were never visited were never read: a save to the PC right after connecting asks
+// first, and once every page has been read it saves without asking.
+TEST_F(MainFrameTest, SavingToThePcBeforeEveryPageWasReadAsksFirst) {
+  StartSim();
+  MakeFrame();
+  ASSERT_TRUE(ConnectWith(guitest::ChooseCom3));
+  const std::string saved = work_.Path() + "/config.bin";
+  messages_.SetChosenFile(wxString::FromUTF8(saved));
+  messages_.SetAnswer(wxNO);
+  guitest::Click(View()->ShownPage(), forms::CParamOverall::kButtonSaveToPc);
+  ASSERT_EQ(messages_.Messages().size(), 1u);
+  EXPECT_TRUE(messages_.Messages()[0].text.StartsWith("Some pages have not been read"));
+  EXPECT_FALSE(std::filesystem::exists(saved));
+
+  for (const char* title : {"Working Mode", "2D Code", "OCR", "Imager", "Prefix"}) Select(title);
+  Select("Products");
+  ASSERT_EQ(ShownTitle(), "Products");
+  messages_.Clear();
+  guitest::Click(View()->ShownPage(), forms::CParamOverall::kButtonSaveToPc);
+  EXPECT_TRUE(messages_.Shown("Save Sucessfully!"));
+  EXPECT_EQ(std::filesystem::file_size(saved), 1127u);
+}
+
 TEST_F(MainFrameTest, TreeSelectionDescendsAndSectionsAreReadOnce) {
   StartSim();
   MakeFrame();

@@ -10,6 +10,7 @@
 #include "forms/child_form_view.h"
 #include "link/serial_settings.h"
 #include "link/settings_selector.h"
+#include "params/read_sections.h"
 
 class wxGauge;
 class wxTextCtrl;
@@ -26,15 +27,16 @@ inline constexpr int kIdPageFrame = 1011;
 inline constexpr int kIdReadProgress = 1008;
 inline constexpr int kIdReadProgressText = 1001;
 
-// Navigation indexes of the connected table.
+// Navigation indexes of the connected table. A page with a read of its own sits at the index
+// of its read section.
 enum NodeIndex {
   kNodeConfiguration = 0,
   kNodeProducts = 1,
-  kNodeWorkingMode = 3,
-  kNode2D = 11,
-  kNodeOcr = 12,
-  kNodePrefix = 14,
-  kNodeImager = 17,
+  kNodeWorkingMode = params::kReadModePage,
+  kNode2D = params::k2DPage,
+  kNodeOcr = params::kOcrPage,
+  kNodePrefix = params::kPrefixPage,
+  kNodeImager = params::kImagePage,
   kNodeConsole = 18,
   kNodeCount = 19,
 };

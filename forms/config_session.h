@@ -7,19 +7,16 @@
 
 #include "link/serial_settings.h"
 #include "link/settings_selector.h"
+#include "params/product_commands.h"
+#include "params/read_sections.h"
 
 namespace forms {
 
 // Read scopes of the session: the whole configuration, or the section of one navigation node.
-inline constexpr int kReadAll = -1;
+inline constexpr int kReadAll = params::kGeneralRead;
 
-enum class ProductCommand {
-  kProgrammingCodeClose,
-  kProgrammingCodeOpen,
-  kSaveUserDefault,
-  kLoadUserDefault,
-  kLoadFactoryDefault,
-};
+// The stand-alone commands of the "Products" page.
+using ProductCommand = params::ProductCommand;
 
 // Outcome of a save, as the main view shows it.
 struct WriteOutcome {

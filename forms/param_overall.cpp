@@ -12,6 +12,7 @@
 #include "forms/config_session.h"
 #include "forms/message_box.h"
 #include "forms/value_edit.h"
+#include "params/product_commands.h"
 
 namespace forms {
 namespace {
@@ -242,30 +243,28 @@ void CParamOverall::StoreControls() {
 void CParamOverall::OnDeviceCommand(wxCommandEvent& event) {
   IConfigSession* device = GetDevice();
   if (!device) return;
-  ProductCommand command = ProductCommand::kProgrammingCodeClose;
-  const char* reconnectNotice = nullptr;
+  ProductCommand command = ProductCommand::CloseProgrammingCode;
   switch (event.GetId()) {
     case kButtonClose:
-      command = ProductCommand::kProgrammingCodeClose;
+      command = ProductCommand::CloseProgrammingCode;
       break;
     case kButtonOpen:
-      command = ProductCommand::kProgrammingCodeOpen;
+      command = ProductCommand::OpenProgrammingCode;
       break;
     case kButtonSaveUserDefault:
-      command = ProductCommand::kSaveUserDefault;
+      command = ProductCommand::SaveUserDefault;
       break;
     case kButtonLoadUserDefault:
-      command = ProductCommand::kLoadUserDefault;
-      reconnectNotice = wxTRANSLATE("Load user's default config must reconnect the device!");
+      command = ProductCommand::LoadUserDefault;
       break;
     case kButtonLoadFactoryDefault:
-      command = ProductCommand::kLoadFactoryDefault;
-      reconnectNotice = wxTRANSLATE("Load factory's default config must reconnect the device!");
+      command = ProductCommand::LoadFactoryDefault;
       break;
     default:
       return;
   }
   device->SendProductCommand(command);
+  const char* reconnectNotice = params::ProductCommandNotice(command);
   if (!reconnectNotice) return;
   CConfigFormView* view = CConfigFormView::Instance();
   if (view && device->StartSettle()) view->WaitForWorker(false);

@@ -1,13 +1,11 @@
 #include "link/port_list.h"
 
+#include "link/baud_rates.h"
 #include "link/serial_port.h"
 #include "platform/port_registry.h"
 
 namespace devlink {
 namespace {
-
-// The rates offered once at least one port is found, fastest first.
-constexpr int kBaudTable[] = {115200, 57600, 38400, 19200, 14400, 9600, 4800, 2400, 1200, 600, 300};
 
 // The settings a port is tried at when testing whether it opens.
 constexpr int kTestBaud = 9600;
@@ -48,7 +46,7 @@ void CPortList::EnumerateNames(const std::vector<std::string>& names) {
     ports_.insert(at, Entry{name, number});
   }
   if (!ports_.empty()) {
-    bauds_.assign(std::begin(kBaudTable), std::end(kBaudTable));
+    bauds_.assign(kBaudRates.begin(), kBaudRates.end());
     baudCount_ = static_cast<int>(bauds_.size());
   }
 }

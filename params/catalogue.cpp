@@ -12,7 +12,7 @@ constexpr ParamDef Param(std::string_view name, uint8_t block, uint8_t slot, Kin
                          uint32_t min, uint32_t max) {
   return ParamDef{
       name, block, slot, kind, min, max, Step::NotSent,     0, Rule::None, nullptr, nullptr,
-      6,    0,     -1,   0,    0,   "",  ReadKind::NotRead, 0, 0,          1,       {}};
+      6,    0,     -1,   0,    0,   "",  ReadKind::NotRead, 0, 0,          1};
 }
 constexpr ParamDef Flag(std::string_view name, uint8_t block, uint8_t slot) {
   return Param(name, block, slot, Kind::Flag, 0, 1);

@@ -90,7 +90,6 @@ struct ParamDef {
   uint8_t readByte;
   uint8_t readShift;
   uint8_t readMask;
-  std::string_view caption;  // English caption key, empty when the forms have none
 };
 
 // The longest code a length setting admits. 1D lengths travel as three digits, but the device

@@ -11,18 +11,9 @@
 #include <vector>
 
 #include "params/catalogue.h"
+#include "params/read_sections.h"
 
 namespace params {
-
-// Read sections: the navigation index of the page being read, -1 for the general read.
-enum ReadSection : int {
-  kGeneralRead = -1,
-  kReadModePage = 3,
-  k2DPage = 11,
-  kOcrPage = 12,
-  kPrefixPage = 14,
-  kImagePage = 17,
-};
 
 class ParameterStore {
  public:

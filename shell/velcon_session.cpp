@@ -25,22 +25,6 @@ constexpr int kInterfaceBlock = 188;
 // A worker asked to stop ends within its own bounded waits; this is only the outer limit.
 constexpr int kStopWorkerMs = 10000;
 
-params::ProductCommand ToParams(forms::ProductCommand command) {
-  switch (command) {
-    case forms::ProductCommand::kProgrammingCodeClose:
-      return params::ProductCommand::CloseProgrammingCode;
-    case forms::ProductCommand::kProgrammingCodeOpen:
-      return params::ProductCommand::OpenProgrammingCode;
-    case forms::ProductCommand::kSaveUserDefault:
-      return params::ProductCommand::SaveUserDefault;
-    case forms::ProductCommand::kLoadUserDefault:
-      return params::ProductCommand::LoadUserDefault;
-    case forms::ProductCommand::kLoadFactoryDefault:
-      return params::ProductCommand::LoadFactoryDefault;
-  }
-  return params::ProductCommand::CloseProgrammingCode;
-}
-
 }  // namespace
 
 CVelconSession::CVelconSession(int languageIndex)
@@ -312,7 +296,7 @@ uint32_t* CVelconSession::Block(int blockId, int* slotCount) {
 
 bool CVelconSession::SendProductCommand(forms::ProductCommand command) {
   if (!IsOpen()) return false;
-  return params::SendProductCommand(session_.Transport(), ToParams(command));
+  return params::SendProductCommand(session_.Transport(), command);
 }
 
 bool CVelconSession::StartSettle() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -13,6 +14,7 @@
 #include "forms/config_session.h"
 #include "forms/pages/page_builder.h"
 #include "forms/value_edit.h"
+#include "link/baud_rates.h"
 
 namespace forms {
 namespace {
@@ -29,9 +31,7 @@ constexpr int kSlotName = 13, kSlotNameLength = 19, kSlotPassword = 20, kSlotPas
 constexpr int kFieldBytes = 24;
 constexpr int kNameShown = 16, kPasswordShown = 6;
 
-constexpr std::array<uint32_t, 11> kBauds = {115200, 57600, 38400, 19200, 14400, 9600,
-                                             4800,   2400,  1200,  600,   300};
-// The entry a rate missing from the list shows ("14400").
+// The entry a rate missing from the offered rates shows ("14400").
 constexpr int kBaudFallbackEntry = 4;
 constexpr std::array<uint32_t, 4> kDataBits = {8, 7, 6, 5};
 constexpr uint32_t kStrokeStepMs = 20;
@@ -43,6 +43,18 @@ constexpr std::array<int, 6> kInterfaceRadios = {V::kRadioRs232,     V::kRadioDa
                                                  V::kRadioBluetooth, V::kRadioHidPos};
 
 std::vector<const char*> Items(std::initializer_list<const char*> items) {
+  return items;
+}
+
+// The offered baud rates as the list shows them.
+std::vector<const char*> BaudItems() {
+  static const auto texts = [] {
+    std::vector<std::string> made;
+    for (const int baud : devlink::kBaudRates) made.push_back(std::to_string(baud));
+    return made;
+  }();
+  std::vector<const char*> items;
+  for (const std::string& text : texts) items.push_back(text.c_str());
   return items;
 }
 
@@ -68,9 +80,7 @@ PageTable InterfaceTable() {
                kTypeTips[type]);
 
   page.Box(V::kBoxSerial, wxTRANSLATE("RS232"), 1)
-      .Choice(1229, wxTRANSLATE("Baud Rate:"), V::kListBaud, {},
-              Items({"115200", "57600", "38400", "19200", "14400", "9600", "4800", "2400", "1200",
-                     "600", "300"}),
+      .Choice(1229, wxTRANSLATE("Baud Rate:"), V::kListBaud, {}, BaudItems(),
               wxTRANSLATE("The baudrate of the com port, you can change to other value in the "
                           "combo box!"))
       .Choice(1230, wxTRANSLATE("Data Bit:"), V::kListDataBits, {}, Items({"8", "7", "6", "5"}),
@@ -244,9 +254,10 @@ void CInterfaceView::LoadControls() {
   // The list reads No, Odd, Even while the block counts 1 as even and 2 as odd.
   const uint32_t parity = block[kSlotParity];
   Select(ChoiceOf(this, kListParity), parity == 1 ? 2 : parity == 2 ? 1 : static_cast<int>(parity));
-  const auto baud = std::find(kBauds.begin(), kBauds.end(), block[kSlotBaud]);
+  const auto& bauds = devlink::kBaudRates;
+  const auto baud = std::find(bauds.begin(), bauds.end(), static_cast<int>(block[kSlotBaud]));
   Select(ChoiceOf(this, kListBaud),
-         baud == kBauds.end() ? kBaudFallbackEntry : static_cast<int>(baud - kBauds.begin()));
+         baud == bauds.end() ? kBaudFallbackEntry : static_cast<int>(baud - bauds.begin()));
   const auto bits = std::find(kDataBits.begin(), kDataBits.end(), block[kSlotDataBits]);
   Select(ChoiceOf(this, kListDataBits),
          bits == kDataBits.end() ? 0 : static_cast<int>(bits - kDataBits.begin()));
@@ -287,7 +298,8 @@ void CInterfaceView::StoreControls() {
   if (const int entry = ChoiceOf(this, kListParity)->GetSelection(); entry != wxNOT_FOUND)
     StoreSlot(block, kSlotParity, entry == 1 ? 2u : entry == 2 ? 1u : static_cast<uint32_t>(entry));
   if (const int entry = ChoiceOf(this, kListBaud)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotBaud, kBauds[static_cast<size_t>(entry)]);
+    StoreSlot(block, kSlotBaud,
+              static_cast<uint32_t>(devlink::kBaudRates[static_cast<size_t>(entry)]));
   if (const int entry = ChoiceOf(this, kListDataBits)->GetSelection(); entry != wxNOT_FOUND)
     StoreSlot(block, kSlotDataBits, kDataBits[static_cast<size_t>(entry)]);
 }

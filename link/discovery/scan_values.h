@@ -4,15 +4,16 @@
 #include <span>
 #include <vector>
 
+#include "link/baud_rates.h"
+
 // The values a port scan tries and the timing it keeps.
 namespace discovery {
 
 // A scan parameter left to the search.
 inline constexpr int kAuto = -1;
 
-// Full value lists, in the order they are tried.
-inline constexpr std::array<int, 11> kBaudRates{115200, 57600, 38400, 19200, 14400, 9600,
-                                                4800,   2400,  1200,  600,   300};
+// Full value lists, in the order they are tried (the baud rates are the ones offered everywhere).
+using devlink::kBaudRates;
 inline constexpr std::array<int, 4> kDataBitsValues{8, 7, 6, 5};
 inline constexpr std::array<int, 2> kStopBitsValues{1, 2};
 // None, odd, even, mark, space: mark and space are tried although the lists offer only three.

@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, DeviceCommandsGoOutAndLoadFactoryDefaultReconnects) {
   EXPECT_EQ(session_->ReadsOf(forms::kReadAll), 2);
   EXPECT_EQ(ShownTitle(), "Products");
   EXPECT_EQ(session_->commands,
-            std::vector<forms::ProductCommand>{forms::ProductCommand::kLoadFactoryDefault});
+            std::vector<forms::ProductCommand>{forms::ProductCommand::LoadFactoryDefault});
   EXPECT_NE(guitest::ReadFile(record_).find("qxt0001000;"), std::string::npos)
       << guitest::ReadFile(record_);
 }

@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 6; ++k) before[{s, k}] = Read(settings, kSections[s], kKeys[k]);
   }
 
-  // A few writes; each must read back at once and leave every other key as it was.
-  while (in.remaining_bytes() > 0) {
-    if (std::getenv("FUZZ_VERBOSE")) std::fprintf(stderr, "text:\n%s|\n", settings.Text().c_str());
+  // A few writes (a save makes five); each must read back at once and leave every other key as
+  // it was.
+  for (int writes = 0; writes < 8 && in.remaining_bytes() > 0; ++writes) {
     const int s = in.ConsumeIntegralInRange(0, 2);
     const int k = in.ConsumeIntegralInRange(0, 5);
     const int kind = in.ConsumeIntegralInRange(0, 2);

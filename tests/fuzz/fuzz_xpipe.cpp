@@ -3,6 +3,7 @@
 // sent before it has been read; the host's writes arrive unchanged; and handles the library did
 // not give out are refused.
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -106,8 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(read == deviceBytes, "device bytes changed on the way");
   if (hangUp)
     FUZZ_CHECK(get_xpipe_state_ex(handle) == -1, "a hang-up not reported");
-  else
-    FUZZ_CHECK(get_xpipe_state_ex(handle) == 2, "a pipe without a hang-up not ready");
+  else if (const int32_t state = get_xpipe_state_ex(handle); state != 2) {
+    pollfd p{device, POLLIN | POLLOUT, 0};
+    const int r = ::poll(&p, 1, 0);
+    std::fprintf(stderr, "state %d; device end poll %d revents %#x; %zu bytes sent, %zu read\n",
+                 state, r, p.revents, deviceBytes.size(), read.size());
+    FUZZ_CHECK(state == 2, "a pipe without a hang-up not ready");
+  }
 
   FUZZ_CHECK(close_xpipe_ex(handle) == 0, "the pipe did not close");
   FUZZ_CHECK(get_xpipe_state_ex(handle) == -1, "a closed handle still works");

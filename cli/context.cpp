@@ -8,6 +8,7 @@
 #include "link/discovery/port_memory.h"
 #include "link/discovery/session_connect.h"
 #include "link/discovery/sys_conf.h"
+#include "params/interface_link.h"
 #include "params/parameter_store.h"
 #include "xpipe/xpipe_op.h"
 
@@ -96,15 +97,7 @@ bool CliContext::OpenLink() {
 }
 
 void CliContext::FillInterfaceBlock(params::ParameterStore& store) {
-  uint32_t* block = store.Block(188);
-  if (block == nullptr) return;
-  const discovery::InterfaceLinkFields fields = discovery::InterfaceFieldsOf(*session_);
-  block[discovery::kSlotLinkKind] = static_cast<uint32_t>(fields.linkKind);
-  if (!fields.hasSerialLine) return;
-  block[discovery::kSlotBaud] = static_cast<uint32_t>(fields.baud);
-  block[discovery::kSlotDataBits] = static_cast<uint32_t>(fields.dataBits);
-  block[discovery::kSlotParity] = static_cast<uint32_t>(fields.parity);
-  block[discovery::kSlotStopBits] = static_cast<uint32_t>(fields.stopBits);
+  params::ApplyInterfaceLink(store, devlink::InterfaceFieldsOf(*session_));
 }
 
 params::SaveOptions CliContext::SaveOptionsFor(bool factoryData) const {

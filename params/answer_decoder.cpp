@@ -111,24 +111,26 @@ std::string IndexedQuery(char letter, uint32_t index, bool trailingZero) {
 }
 
 bool DecodeSerialSettings(ParameterStore& s, const Answer& a) {
-  uint32_t* b = s.Block(188);
   const uint8_t b3 = a[3], b4 = a[4];
-  b[1] = BaudFromAnswerIndex(b4 & 15);
-  b[3] = (b4 >> 4) & 3;
-  b[4] = (b4 & 0x40) ? 2 : 1;
-  b[2] = uint32_t((b3 & 1) * 2 + ((b4 >> 7) & 1)) + 5;
-  if (b[0] == 2) {
-    for (int slot = 5; slot <= 12; ++slot) b[slot] = 1;
-  } else if (b[0] == 4) {
+  s.Set(Def("interface.baud"), BaudFromAnswerIndex(b4 & 15));
+  s.Set(Def("interface.parity"), (b4 >> 4) & 3);
+  s.Set(Def("interface.stop_bits"), (b4 & 0x40) ? 2 : 1);
+  s.Set(Def("interface.data_bits"), uint32_t((b3 & 1) * 2 + ((b4 >> 7) & 1)) + 5);
+  const uint32_t type = s.Get(Def("interface.type"));
+  if (type == 2) {
+    // Under the keyboard interface every keyboard setting is taken as 1.
+    for (const ParamDef& def : Catalogue())
+      if (def.name.starts_with("keyboard.")) s.Set(def, 1);
+  } else if (type == 4) {
     // A Bluetooth device always reports these; the lengths are kept as they are.
     const ParamDef& name = Def("bluetooth.name");
     const ParamDef& pin = Def("bluetooth.password");
     const std::string n = "CJ JJOO", p = "472913";
     for (int i = 0; i < name.bytes; ++i)
-      s.SetByte(188, name.byteOffset + i, i < int(n.size()) ? uint8_t(n[i]) : 0);
+      s.SetByte(name.block, name.byteOffset + i, i < int(n.size()) ? uint8_t(n[i]) : 0);
     for (int i = 0; i < pin.bytes; ++i)
-      s.SetByte(188, pin.byteOffset + i, i < int(p.size()) ? uint8_t(p[i]) : 0);
-    b[27] = 1;
+      s.SetByte(pin.block, pin.byteOffset + i, i < int(p.size()) ? uint8_t(p[i]) : 0);
+    s.Set(Def("bluetooth.need_password"), 1);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "params/config_file.h"
 #include "params/config_source.h"
 #include "params/factory_mode.h"
+#include "params/interface_link.h"
 #include "params/job_control.h"
 #include "params/messages.h"
 #include "params/product_commands.h"
@@ -21,7 +22,6 @@
 namespace shell {
 namespace {
 
-constexpr int kInterfaceBlock = 188;
 // A worker asked to stop ends within its own bounded waits; this is only the outer limit.
 constexpr int kStopWorkerMs = 10000;
 
@@ -40,17 +40,10 @@ bool CVelconSession::IsOpen() const {
 
 int CVelconSession::Connect(devlink::ISettingsSelector* selector) {
   if (!selector) return 0;
-  return discovery::ConnectSession(
-      session_, *selector, [this](const discovery::InterfaceLinkFields& fields) {
-        uint32_t* block = store_.Block(kInterfaceBlock);
-        if (!block) return;
-        block[discovery::kSlotLinkKind] = static_cast<uint32_t>(fields.linkKind);
-        if (!fields.hasSerialLine) return;
-        block[discovery::kSlotBaud] = static_cast<uint32_t>(fields.baud);
-        block[discovery::kSlotDataBits] = static_cast<uint32_t>(fields.dataBits);
-        block[discovery::kSlotParity] = static_cast<uint32_t>(fields.parity);
-        block[discovery::kSlotStopBits] = static_cast<uint32_t>(fields.stopBits);
-      });
+  return discovery::ConnectSession(session_, *selector,
+                                   [this](const devlink::InterfaceLinkFields& fields) {
+                                     params::ApplyInterfaceLink(store_, fields);
+                                   });
 }
 
 int CVelconSession::CheckConnection() {

@@ -2,20 +2,6 @@
 
 namespace discovery {
 
-InterfaceLinkFields InterfaceFieldsOf(devlink::CDeviceSession& session) {
-  InterfaceLinkFields fields;
-  fields.linkKind = session.KindFromLink();
-  if (fields.linkKind == devlink::kLinkRs232 || fields.linkKind == devlink::kLinkUsbComEmulation) {
-    const devlink::LineInForce line = session.Link().InForce();
-    fields.hasSerialLine = true;
-    fields.baud = line.baud;
-    fields.dataBits = line.dataBits;
-    fields.parity = line.parity;
-    fields.stopBits = line.stopBits;
-  }
-  return fields;
-}
-
 int ConnectSession(devlink::CDeviceSession& session, devlink::ISettingsSelector& selector,
                    const InterfaceBlockWriter& toInterfaceBlock) {
   devlink::CDeviceLink& link = session.Link();

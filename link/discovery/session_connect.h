@@ -4,21 +4,15 @@
 #include <functional>
 
 #include "link/device_session.h"
+#include "link/interface_link.h"
 #include "link/link_kind.h"
 #include "link/settings_selector.h"
 
 namespace discovery {
 
-// What the connect hands to the interface block of the parameter model: the link kind always,
-// and for a serial connection the line in force, in the block's order after the kind.
-struct InterfaceLinkFields {
-  devlink::LinkKind linkKind = devlink::kLinkNotConnected;
-  bool hasSerialLine = false;
-  int32_t baud = 0;
-  int32_t dataBits = 0;
-  int32_t parity = 0;
-  int32_t stopBits = 0;
-};
+// What the connect hands to the interface block of the parameter model.
+using devlink::InterfaceFieldsOf;
+using devlink::InterfaceLinkFields;
 
 using InterfaceBlockWriter = std::function<void(const InterfaceLinkFields&)>;
 
@@ -28,8 +22,5 @@ using InterfaceBlockWriter = std::function<void(const InterfaceLinkFields&)>;
 // (nothing is shown), the user cancelled or nothing opened. The selector is detached on return.
 int ConnectSession(devlink::CDeviceSession& session, devlink::ISettingsSelector& selector,
                    const InterfaceBlockWriter& toInterfaceBlock = {});
-
-// The fields the interface block receives for what the session's link has open now.
-InterfaceLinkFields InterfaceFieldsOf(devlink::CDeviceSession& session);
 
 }  // namespace discovery

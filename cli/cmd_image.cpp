@@ -19,19 +19,6 @@ constexpr const char* kUsage =
     "[--decode] [--quality]   (--out, --decode or --quality)";
 constexpr int kProgressPollMs = 100;
 
-bool TakeValue(std::vector<std::string>& args, const std::string& name, std::string* value,
-               bool* given) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != name) continue;
-    if (i + 1 >= args.size()) return false;
-    *value = args[i + 1];
-    *given = true;
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    return true;
-  }
-  return true;
-}
-
 bool HasPictureExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
@@ -104,15 +91,15 @@ std::string QualityText(const tools::PictureQuality& q, std::string* json) {
 int RunImage(cli::CliContext& context) {
   const bool decode = context.TakeFlag("--decode");
   const bool quality = context.TakeFlag("--quality");
-  std::vector<std::string> args = context.Args();
   std::string sizeText = "640x480", ratioText = "1:1", out;
   bool sizeGiven = false, ratioGiven = false, outGiven = false;
-  if (!TakeValue(args, "--size", &sizeText, &sizeGiven) ||
-      !TakeValue(args, "--ratio", &ratioText, &ratioGiven) ||
-      !TakeValue(args, "--out", &out, &outGiven)) {
+  if (!context.TakeValue("--size", &sizeText, &sizeGiven) ||
+      !context.TakeValue("--ratio", &ratioText, &ratioGiven) ||
+      !context.TakeValue("--out", &out, &outGiven)) {
     return context.UsageError("--size, --ratio and --out take a value", kUsage);
   }
-  if (!args.empty()) return context.UsageError("unexpected argument \"" + args[0] + "\"", kUsage);
+  if (!context.Args().empty())
+    return context.UsageError("unexpected argument \"" + context.Args()[0] + "\"", kUsage);
   const auto size = tools::ParseSensorSize(sizeText);
   if (!size) return context.UsageError("--size is 640x480, 752x480 or 1280x1024", kUsage);
   const auto shift = tools::ParseRatioShift(ratioText);

@@ -27,20 +27,6 @@ void OnInterrupt(int) {
   interrupted.store(true);
 }
 
-// Takes "--name VALUE" out of args; false when the option is there without a value.
-bool TakeValue(std::vector<std::string>& args, const std::string& name, std::string* value,
-               bool* given) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != name) continue;
-    if (i + 1 >= args.size()) return false;
-    *value = args[i + 1];
-    *given = true;
-    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    return true;
-  }
-  return true;
-}
-
 // Reads the configuration for the prefixes and terminators that frame each scan. Without it (or
 // when the device does not answer) the scans are shown unnamed.
 tools::ScanFraming ReadFraming(cli::CliContext& context) {
@@ -70,14 +56,14 @@ std::string ScanCountLine(tools::ScanRate& rate) {
 int RunMonitor(cli::CliContext& context) {
   const bool hex = context.TakeFlag("--hex");
   const bool names = !context.TakeFlag("--no-names");
-  std::vector<std::string> args = context.Args();
   std::string secondsText, logPath;
   bool secondsGiven = false, logGiven = false;
-  if (!TakeValue(args, "--seconds", &secondsText, &secondsGiven) ||
-      !TakeValue(args, "--log", &logPath, &logGiven)) {
+  if (!context.TakeValue("--seconds", &secondsText, &secondsGiven) ||
+      !context.TakeValue("--log", &logPath, &logGiven)) {
     return context.UsageError("--seconds and --log take a value", kUsage);
   }
-  if (!args.empty()) return context.UsageError("unexpected argument \"" + args[0] + "\"", kUsage);
+  if (!context.Args().empty())
+    return context.UsageError("unexpected argument \"" + context.Args()[0] + "\"", kUsage);
   int seconds = 0;
   if (secondsGiven && !cli::ParseInt(secondsText, 1, kMaxSeconds, &seconds)) {
     return context.UsageError("--seconds takes a whole number from 1 to 86400", kUsage);

@@ -79,6 +79,18 @@ bool CliContext::TakeFlag(const std::string& flag) {
   return true;
 }
 
+bool CliContext::TakeValue(const std::string& name, std::string* value, bool* given) {
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (args_[i] != name) continue;
+    if (i + 1 >= args_.size()) return false;
+    *value = args_[i + 1];
+    *given = true;
+    args_.erase(args_.begin() + static_cast<long>(i), args_.begin() + static_cast<long>(i) + 2);
+    return true;
+  }
+  return true;
+}
+
 bool CliContext::OpenLink() {
   if (session_->Link().IsOpen()) return true;
   if (options_.portAuto) {

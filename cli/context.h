@@ -40,6 +40,9 @@ class CliContext {
   const std::vector<std::string>& Args() const { return args_; }
   // Takes a flag such as "--hex" out of the arguments; true when it was there.
   bool TakeFlag(const std::string& flag);
+  // Takes "--name VALUE" out of the arguments and sets *given when it was there. False when the
+  // option is there without a value.
+  bool TakeValue(const std::string& name, std::string* value, bool* given);
 
   // Opens the link at the options' settings. On failure prints why and returns false; the
   // command then ends with kExitNoDevice.

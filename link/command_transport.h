@@ -78,7 +78,6 @@ class CCommandTransport : public CLinkLock {
   CDeviceLink* link_ = nullptr;
   int timeoutMs_ = kDefaultTimeoutMs;
   uint8_t frameType_ = 0;
-  uint32_t reserved_ = 0;
 };
 
 }  // namespace devlink

@@ -89,4 +89,12 @@ CLinkLock::Use::~Use() {
   if (took_) lock_.Release(key_);
 }
 
+CLinkLock::Hold::Hold(CLinkLock& lock, int waitMs) : lock_(lock) {
+  held_ = lock_.AcquireWait(waitMs, &token_, &key_);
+}
+
+CLinkLock::Hold::~Hold() {
+  if (held_) lock_.Release(key_);
+}
+
 }  // namespace devlink

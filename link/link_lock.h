@@ -51,6 +51,24 @@ class CLinkLock {
     uint32_t key_ = 0;
   };
 
+  // Holds the lock for a whole job (a read, a save): waits up to waitMs for its turn and frees
+  // the lock when it goes out of scope. Every transport call of the job passes Token().
+  class Hold {
+   public:
+    Hold(CLinkLock& lock, int waitMs);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    bool Held() const { return held_; }
+    uint32_t Token() const { return token_; }
+
+   private:
+    CLinkLock& lock_;
+    uint32_t token_ = kNoToken;
+    uint32_t key_ = 0;
+    bool held_ = false;
+  };
+
  protected:
   // Sets the counters, as a program that has run for a long time would have them (tests of the
   // wrap-around start near it).

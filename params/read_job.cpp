@@ -11,18 +11,6 @@
 namespace params {
 namespace {
 
-struct LockHold {
-  devlink::CLinkLock& lock;
-  uint32_t token = 0, key = 0;
-  bool held = false;
-  explicit LockHold(devlink::CCommandTransport& t) : lock(t) {
-    held = lock.AcquireWait(t.Timeout(), &token, &key);
-  }
-  ~LockHold() {
-    if (held) lock.Release(key);
-  }
-};
-
 void Add(ReadResult& total, const ReadResult& part) {
   total.queries += part.queries;
   total.accepted += part.accepted;
@@ -52,8 +40,8 @@ ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transp
     totalBytes += frames.back().size();
   }
 
-  LockHold lock(transport);
-  if (!lock.held) {
+  devlink::CLinkLock::Hold lock(transport, transport.Timeout());
+  if (!lock.Held()) {
     result.linkLost = true;
     return result;
   }
@@ -66,18 +54,18 @@ ReadResult ReadSection(ParameterStore& store, devlink::CCommandTransport& transp
     const auto& frame = frames[i];
     const int size = static_cast<int>(frame.size());
     if (outOfStep) {
-      devlink::DrainReceiver(transport, lock.token);
+      devlink::DrainReceiver(transport, lock.Token());
     } else {
-      devlink::DropUnasked(transport, lock.token);
+      devlink::DropUnasked(transport, lock.Token());
     }
-    if (transport.WriteBytes(frame.data(), size, lock.token) != size) {
+    if (transport.WriteBytes(frame.data(), size, lock.Token()) != size) {
       result.linkLost = true;
       return result;
     }
     if (log) log->Append(frame.data(), frame.size(), devlink::IOLog::kSent);
     ++result.queries;
     result.bytesSent += frame.size();
-    const auto answer = devlink::ReceiveAnswerFrame(transport, area, lock.token, log);
+    const auto answer = devlink::ReceiveAnswerFrame(transport, area, lock.Token(), log);
     const bool whole = answer == devlink::AnswerResult::kOk;
     const bool ours = whole && AnswerNamesQuery(queries[i], area.payload(), area.payloadLength());
     outOfStep = !ours;

@@ -12,23 +12,6 @@ namespace {
 
 using devlink::IOLog;
 
-class LinkHold {
- public:
-  explicit LinkHold(devlink::CCommandTransport& t) : lock_(t) {
-    held_ = lock_.AcquireWait(t.Timeout(), &token_, &key_);
-  }
-  ~LinkHold() {
-    if (held_) lock_.Release(key_);
-  }
-  bool Held() const { return held_; }
-  uint32_t Token() const { return token_; }
-
- private:
-  devlink::CLinkLock& lock_;
-  uint32_t token_ = 0, key_ = 0;
-  bool held_ = false;
-};
-
 void Trace(IOLog* log, const void* bytes, size_t count, int direction) {
   if (log) log->Append(static_cast<const uint8_t*>(bytes), count, direction);
 }
@@ -110,7 +93,7 @@ SaveResult RestoreCodeIds(ParameterStore& store, devlink::CCommandTransport& t, 
   (void)store;
   (void)control;
   SaveResult result;
-  LinkHold hold(t);
+  devlink::CLinkLock::Hold hold(t, t.Timeout());
   if (!hold.Held()) return result;
   devlink::DrainReceiver(t, hold.Token());
   if (!WriteAll(t, kRestoreCodeIdsCommand, hold.Token(), log)) return result;
@@ -148,7 +131,7 @@ SaveResult SaveChanges(ParameterStore& store, devlink::CCommandTransport& t, IOL
     return result;
   }
 
-  LinkHold hold(t);
+  devlink::CLinkLock::Hold hold(t, t.Timeout());
   if (!hold.Held()) {
     result.messages.push_back(msg::kSaveFailed);
     return result;

@@ -1,5 +1,7 @@
 #include "sim/control_channel.h"
 
+#include "sim/listening_socket.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,29 +30,9 @@ ControlChannel::~ControlChannel() {
 }
 
 bool ControlChannel::Start(const std::string& path, std::string* error) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
-    *error = "control path too long: " + path;
-    return false;
-  }
-  std::strcpy(addr.sun_path, path.c_str());
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) {
-      *error = path + " exists and is not a socket";
-      return false;
-    }
-    ::unlink(path.c_str());
-  }
-  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 8) != 0) {
-    *error = "cannot listen on " + path + ": " + std::strerror(errno);
-    if (listenFd_ >= 0) ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
+  // Mode 0600, as the device socket: only this user may drive the simulator.
+  listenFd_ = ListenOnPath(path, 8, 0177, error);
+  if (listenFd_ < 0) return false;
   path_ = path;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "sim/socket_transport.h"
 
+#include "sim/listening_socket.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,36 +14,9 @@
 namespace sim {
 
 bool SocketTransport::Start(std::string* error) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path_.size() >= sizeof addr.sun_path) {
-    *error = "socket path too long: " + path_;
-    return false;
-  }
-  std::strcpy(addr.sun_path, path_.c_str());
-  // A socket left behind by an earlier run is replaced; any other file is not touched.
-  struct stat st {};
-  if (::lstat(path_.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) {
-      *error = path_ + " exists and is not a socket";
-      return false;
-    }
-    ::unlink(path_.c_str());
-  }
-  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  // The socket is made mode 0600 as it is created: no other user may connect to the device in
-  // between. The simulator has no other threads that create files meanwhile.
-  const mode_t oldMask = ::umask(0177);
-  const bool bound =
-      listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::umask(oldMask);
-  if (!bound || ::listen(listenFd_, 4) != 0) {
-    *error = "cannot listen on " + path_ + ": " + std::strerror(errno);
-    if (listenFd_ >= 0) ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  return true;
+  // Mode 0600: only this user may talk to the simulated device.
+  listenFd_ = ListenOnPath(path_, 4, 0177, error);
+  return listenFd_ >= 0;
 }
 
 HostTransport::Event SocketTransport::OnEventReady() {

@@ -1,6 +1,7 @@
 // scanner-sim on its transports: pty and data-pipe socket, line settings, faults, pictures and
 // its life cycle, talked to byte by byte.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,11 +9,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/paths.h"
 #include "platform/wait.h"
+#include "sim/listening_socket.h"
 #include "sim_host.h"
 #include "support/sim_process.h"
 #include "xpipe/xpipe_op.h"
@@ -355,3 +358,65 @@ TEST(SimPicturesOnTheLine, CancelByteStopsAPacedUploadAndCutOffSendsPart) {
 }
 
 }  // namespace
+
+namespace {
+
+bool ConnectTo(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// A host waits for the socket's path and connects at once: the path must never name a socket
+// that is bound but not listening yet (the connect would be refused). It appears by a rename of a
+// listening socket, never by its creation.
+TEST(SimSocket, ThePathAppearsOnlyOnceTheSocketListens) {
+  const std::string dir = TempPath("listen");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/sim.sock";
+  std::string error;
+  const int stale = sim::ListenOnPath(path, 1, 0177, &error);  // an earlier run's, left behind
+  ASSERT_GE(stale, 0) << error;
+  ::close(stale);
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  const int fd = sim::ListenOnPath(path, 4, 0177, &error);
+  ASSERT_GE(fd, 0) << error;
+  alignas(inotify_event) char events[4096];
+  const ssize_t n = ::read(watch, events, sizeof events);
+  ASSERT_GT(n, 0);
+  int appeared = 0;
+  for (ssize_t at = 0; at < n;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    if (event->len > 0 && std::string(event->name) == "sim.sock") {
+      EXPECT_TRUE(event->mask & IN_MOVED_TO) << std::hex << event->mask;
+      ++appeared;
+    }
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(appeared, 1);
+  ::close(watch);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(ConnectTo(path));
+  ::close(fd);
+  ::unlink(path.c_str());
+
+  // Any other file at the path is left alone.
+  std::ofstream(path) << "keep";
+  EXPECT_LT(sim::ListenOnPath(path, 4, 0177, &error), 0);
+  EXPECT_NE(error.find("is not a socket"), std::string::npos) << error;
+  EXPECT_EQ(ReadText(path), "keep");
+  std::filesystem::remove_all(dir);
+}

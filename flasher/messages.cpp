@@ -113,14 +113,6 @@ std::string MessageWithLog(Msg id, bool chinese, const std::string& logPath) {
   return text;
 }
 
-bool UserLanguageIsChinese() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return std::string(value).rfind("zh_CN", 0) == 0;
-  }
-  return false;
-}
-
 Msg ResultMessage(int result, int port) {
   switch (result) {
     case kUpgradeOk:

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/language.h"
+
 // Texts Burnwell shows to the user, each with its Chinese twin. The transfer-log texts are in
 // upgrade_texts.h; they are English only.
 namespace flasher {
@@ -56,8 +58,8 @@ enum class Msg {
 const char* MessageText(Msg id, bool chinese);
 std::string MessageWithLog(Msg id, bool chinese, const std::string& logPath);
 
-// Whether the user's language is Simplified Chinese (LC_ALL, LC_MESSAGES or LANG is zh_CN).
-bool UserLanguageIsChinese();
+// Whether the user's language is Simplified Chinese, as the window decides it.
+using platform::UserLanguageIsChinese;
 
 // The message for an upgrade result (port 0 = data pipe, for -13).
 Msg ResultMessage(int result, int port);

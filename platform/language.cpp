@@ -1,10 +1,10 @@
-#include "flasher/gui/language.h"
+#include "platform/language.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-namespace flasher::gui {
+namespace platform {
 
 bool IsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang) {
   const char* chosen = nullptr;
@@ -24,4 +24,4 @@ bool UserLanguageIsChinese() {
                              std::getenv("LANG"));
 }
 
-}  // namespace flasher::gui
+}  // namespace platform

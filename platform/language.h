@@ -1,0 +1,12 @@
+#pragma once
+
+// The user's language, as the C library would choose it for messages.
+namespace platform {
+
+// The first set one of LC_ALL, LC_MESSAGES and LANG decides. Simplified Chinese is "zh_CN" with
+// any codeset or modifier ("zh_CN.UTF-8", "zh_CN@x"), nothing else.
+bool IsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* lang);
+// The same for this process's environment.
+bool UserLanguageIsChinese();
+
+}  // namespace platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,6 +86,10 @@ TEST(LinkLock, WaitersAreServedBeforeTheReleaserInArrivalOrder) {
 
   std::mutex orderMutex;
   std::vector<int> order;
+  // A waiter served keeps the lock until the releaser has tried to retake it: otherwise both
+  // could be through before the releaser's first try, which would then find the lock free.
+  std::promise<void> triedAgain;
+  const std::shared_future<void> releaserTried = triedAgain.get_future().share();
   auto waiter = [&](int id) {
     uint32_t t = 0, k = 0;
     if (!lock.AcquireWait(5000, &t, &k)) return;
@@ -92,6 +97,7 @@ TEST(LinkLock, WaitersAreServedBeforeTheReleaserInArrivalOrder) {
       std::lock_guard<std::mutex> guard(orderMutex);
       order.push_back(id);
     }
+    releaserTried.wait_for(std::chrono::seconds(5));
     lock.Release(k);
   };
   std::thread first(waiter, 1);
@@ -104,6 +110,7 @@ TEST(LinkLock, WaitersAreServedBeforeTheReleaserInArrivalOrder) {
   EXPECT_FALSE(lock.Acquire(&t2, &k2));  // the queue comes first
   devlink::CLinkLock::Use tryOnce(lock, 0);
   EXPECT_FALSE(tryOnce);
+  triedAgain.set_value();
   ASSERT_TRUE(lock.AcquireWait(5000, &t2, &k2));  // behind both waiters
   {
     std::lock_guard<std::mutex> guard(orderMutex);

@@ -169,22 +169,6 @@ int CvKitOV3Ugd::IdentifyBootLoader() {
   return 0;
 }
 
-int CvKitOV3Ugd::SendDataFrame(const std::vector<uint8_t>& frame) {
-  for (int sending = 1;; ++sending) {
-    if (DiscardQueued() != 0) return kUpgradeAborted;
-    channel_.Write(frame.data(), static_cast<int>(frame.size()));
-    uint8_t got = 0;
-    if (const int r = WaitByte(kFrameWaitMs, &got); r != 0) return r;
-    if (got == wire::kAccepted) return 0;
-    if (got != wire::kAppAnswer) {
-      lastByte_ = got;
-      return kUpgradeUnexpectedByte;
-    }
-    ++errorCount_;
-    if (sending >= kFrameSendings) return kUpgradeTooManyErrors;
-  }
-}
-
 int CvKitOV3Ugd::WaitConfiguration() {
   uint64_t lastDot = platform::MonotonicMs();
   for (;;) {
@@ -249,23 +233,15 @@ int CvKitOV3Ugd::SendPart() {
   if (!command(">Start")) return kUpgradeBadAnswer;
 
   log_.Write(kLogSendData);
-  std::vector<uint8_t> frame;
-  frame.reserve(static_cast<size_t>(frameSize_) + 5);
   for (int i = 0; i < frames; ++i) {
     if (AbortCheck() != 0) {
-      log_.Write(kLogSendProgress, bytesSent_ * 100 / std::max(length, 1), errorCount_);
+      log_.Write(kLogSendProgress, PercentSent(), errorCount_);
       return kUpgradeAborted;
     }
-    // Every frame carries frame-size bytes; the tail of the last one is 0xFF.
-    const size_t offset = static_cast<size_t>(i) * static_cast<size_t>(frameSize_);
-    const size_t take = std::min<size_t>(static_cast<size_t>(frameSize_), data.size() - offset);
-    frame.assign(1, wire::kStx);
-    frame.insert(frame.end(), data.begin() + static_cast<long>(offset),
-                 data.begin() + static_cast<long>(offset + take));
-    frame.resize(static_cast<size_t>(frameSize_) + 1, 0xFF);
+    std::vector<uint8_t> frame = PaddedFrame(data, i);
     AppendCrcMsbFirst(&frame);
-    if (const int r = SendDataFrame(frame); r != 0) {
-      log_.Write(kLogSendProgress, bytesSent_ * 100 / std::max(length, 1), errorCount_);
+    if (const int r = SendFrameUntilAccepted(frame, kFrameWaitMs, kFrameSendings); r != 0) {
+      log_.Write(kLogSendProgress, PercentSent(), errorCount_);
       return r;
     }
     bytesSent_ = std::min(length, (i + 1) * frameSize_);

@@ -29,7 +29,6 @@ class CvKitOV3Ugd : public CvKitUgd {
   int ChangeBaud();
   int IdentifyBootLoader();
   int SendPart();
-  int SendDataFrame(const std::vector<uint8_t>& frame);
   int WaitConfiguration();
   void SendCommand(const std::string& text);
   // Receives one answer packet into answer_; its length (LEN + 8) or a result code.

@@ -30,10 +30,6 @@ uint64_t Now() {
   return platform::MonotonicMs();
 }
 
-int PercentOf(int done, int total) {
-  return total > 0 ? static_cast<int>(static_cast<int64_t>(done) * 100 / total) : 0;
-}
-
 }  // namespace
 
 std::vector<uint8_t> FramedRequest(const std::string& payload) {
@@ -104,12 +100,15 @@ int CvKitUgd::WaitByteWithDots(int timeoutMs, uint8_t* byte, uint64_t* lastDot) 
       left = static_cast<int>(std::min<int64_t>(remaining, left));
     }
     const int r = WaitByte(left, byte);
-    if (Now() - *lastDot >= 1000) {
-      log_.Write(kLogDot);
-      *lastDot = Now();
-    }
+    DotEachSecond(Now(), lastDot);
     if (r != kUpgradeTimeout || channel_.Lost()) return r;
   }
+}
+
+void CvKitUgd::DotEachSecond(uint64_t now, uint64_t* lastDot) {
+  if (now - *lastDot < 1000) return;
+  log_.Write(kLogDot);
+  *lastDot = now;
 }
 
 int CvKitUgd::Pause(int ms) {
@@ -183,10 +182,7 @@ int CvKitUgd::Probe() {
         if (channel_.Read(&got, 1) == 1) break;
         if (channel_.Lost()) return kUpgradeTimeout;
         const uint64_t now = Now();
-        if (now - lastDot >= 1000) {
-          log_.Write(kLogDot);
-          lastDot = now;
-        }
+        DotEachSecond(now, &lastDot);
         if (now - roundStart > kProbeRoundMs) {
           log_.Write(kLogProbingAgain);
           roundStart = lastDot = now;
@@ -284,21 +280,38 @@ int CvKitUgd::SendRamLoader() {
   return 0;
 }
 
-int CvKitUgd::SendLoaderFrame(const std::vector<uint8_t>& frame) {
+std::vector<uint8_t> CvKitUgd::PaddedFrame(const std::vector<uint8_t>& data, int index) const {
+  const size_t size = static_cast<size_t>(frameSize_);
+  const size_t offset = static_cast<size_t>(index) * size;
+  const size_t take = std::min(size, data.size() - offset);
+  std::vector<uint8_t> frame;
+  frame.reserve(size + 5);
+  frame.push_back(wire::kStx);
+  frame.insert(frame.end(), data.begin() + static_cast<long>(offset),
+               data.begin() + static_cast<long>(offset + take));
+  frame.resize(size + 1, 0xFF);
+  return frame;
+}
+
+int CvKitUgd::SendFrameUntilAccepted(const std::vector<uint8_t>& frame, int waitMs, int sendings) {
   for (int sending = 1;; ++sending) {
     if (DiscardQueued() != 0) return kUpgradeAborted;
     channel_.Write(frame.data(), static_cast<int>(frame.size()));
     uint8_t got = 0;
-    const int r = WaitByte(kLoaderFrameWaitMs, &got);
-    if (r != 0) return r;
+    if (const int r = WaitByte(waitMs, &got); r != 0) return r;
     if (got == wire::kAccepted) return 0;
     if (got != wire::kAppAnswer) {
       lastByte_ = got;
       return kUpgradeUnexpectedByte;
     }
     ++errorCount_;
-    if (sending >= kLoaderFrameSendings) return kUpgradeTooManyErrors;
+    if (sending >= sendings) return kUpgradeTooManyErrors;
   }
+}
+
+int CvKitUgd::PercentSent() const {
+  const int64_t total = dataLength_.load();
+  return total > 0 ? static_cast<int>(static_cast<int64_t>(bytesSent_.load()) * 100 / total) : 0;
 }
 
 int CvKitUgd::WaitEraseAndProgram() {
@@ -377,23 +390,17 @@ int CvKitUgd::RunLoaderUpgrade() {
   }
 
   log_.Write(kLogUpgradeData);
-  std::vector<uint8_t> frame(static_cast<size_t>(frameSize_) + 2);
   for (int i = 0; i < frames; ++i) {
     if (AbortCheck() != 0) {
-      log_.Write(kLogSendProgress, PercentOf(bytesSent_, length), errorCount_);
+      log_.Write(kLogSendProgress, PercentSent(), errorCount_);
       return Finish(kUpgradeAborted);
     }
-    // The last frame's tail is filled with 0xFF, so the image sent never depends on what an
-    // earlier frame left in the buffer.
-    const size_t offset = static_cast<size_t>(i) * static_cast<size_t>(frameSize_);
-    const size_t take = std::min<size_t>(static_cast<size_t>(frameSize_), data.size() - offset);
-    frame[0] = wire::kStx;
-    std::fill(frame.begin() + 1, frame.end() - 1, 0xFF);
-    std::copy_n(data.begin() + static_cast<long>(offset), take, frame.begin() + 1);
-    frame.back() =
-        common::FrameChecksum(frame.data() + 1, static_cast<size_t>(frameSize_), wire::kStx);
-    if (const int r = SendLoaderFrame(frame); r != 0) {
-      log_.Write(kLogSendProgress, PercentOf(bytesSent_, length), errorCount_);
+    std::vector<uint8_t> frame = PaddedFrame(data, i);
+    frame.push_back(
+        common::FrameChecksum(frame.data() + 1, static_cast<size_t>(frameSize_), wire::kStx));
+    if (const int r = SendFrameUntilAccepted(frame, kLoaderFrameWaitMs, kLoaderFrameSendings);
+        r != 0) {
+      log_.Write(kLogSendProgress, PercentSent(), errorCount_);
       return Finish(r);
     }
     bytesSent_ = std::min(length, (i + 1) * frameSize_);

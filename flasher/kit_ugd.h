@@ -67,6 +67,8 @@ class CvKitUgd {
   int WaitByte(int timeoutMs, uint8_t* byte);
   // Like WaitByte, and writes "." to the log once a second while waiting.
   int WaitByteWithDots(int timeoutMs, uint8_t* byte, uint64_t* lastDot);
+  // Writes "." to the log when a second has passed since *lastDot: the sign of life of a wait.
+  void DotEachSecond(uint64_t now, uint64_t* lastDot);
   // A pause the protocol asks for, ended early by STOP.
   int Pause(int ms);
   // Reads and drops whatever is queued, with the abort check between pieces.
@@ -76,6 +78,14 @@ class CvKitUgd {
   int Probe();
   int RequestUpgradeMode();
   int OpenChannel(int baud);
+  // Frame `index` of the part: STX, then frame-size bytes of data. The last frame's tail is 0xFF,
+  // so the image sent never depends on what an earlier frame held. The caller appends its check.
+  std::vector<uint8_t> PaddedFrame(const std::vector<uint8_t>& data, int index) const;
+  // Sends a data frame until the device accepts it ('0'): a '!' asks for it again, at most
+  // `sendings` sendings in all; any other byte, silence for waitMs or STOP ends the upgrade.
+  int SendFrameUntilAccepted(const std::vector<uint8_t>& frame, int waitMs, int sendings);
+  // The share of the part the device has acknowledged, in percent.
+  int PercentSent() const;
   // Reads the part file; false when it cannot be read.
   bool ReadPart(std::vector<uint8_t>* data);
   // Closing message, end line of the log, state 3.
@@ -102,7 +112,6 @@ class CvKitUgd {
   std::atomic<int> bytesSent_{0};
 
  private:
-  int SendLoaderFrame(const std::vector<uint8_t>& frame);
   int SendRamLoader();
   int WaitEraseAndProgram();
 };

@@ -93,8 +93,7 @@ int CvKitOVUgdUSBV1::SendFrames(const std::vector<uint8_t>& data) {
   const uint64_t start = platform::MonotonicMs();
   const int length = static_cast<int>(data.size());
   auto progress = [&] {
-    log_.Write(kLogBulkProgress, bytesSent_ * 100 / std::max(length, 1),
-               Seconds(platform::MonotonicMs() - start));
+    log_.Write(kLogBulkProgress, PercentSent(), Seconds(platform::MonotonicMs() - start));
   };
   size_t offset = 0;
   while (offset < data.size()) {
@@ -152,10 +151,7 @@ int CvKitOVUgdUSBV1::WaitConfiguration() {
     }
     const uint64_t now = platform::MonotonicMs();
     if (now - start > kConfigWaitMs || channel_.Lost()) return kUpgradeTimeout;
-    if (now - lastDot >= 1000) {
-      log_.Write(kLogDot);
-      lastDot = now;
-    }
+    DotEachSecond(now, &lastDot);
     if (AbortCheck() != 0) return kUpgradeAborted;
     channel_.WaitReadable(kConfigPollMs);
   }

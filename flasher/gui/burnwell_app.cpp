@@ -11,6 +11,7 @@
 
 namespace {
 
+#ifdef __UNIX__
 // A request to end (a session closing, Ctrl-C in a terminal) closes the window as Exit does, so
 // that the settings are saved and the unpacked parts removed. wx calls this from its main loop.
 void CloseOnSignal(int) {
@@ -19,14 +20,17 @@ void CloseOnSignal(int) {
   // loop, and the window is deleted on the way out.
   wxTheApp->ExitMainLoop();
 }
+#endif
 
 class CBurnwellApp : public wxApp {
  public:
   bool OnInit() override {
     // Problems are reported on standard error, never in a modal log window.
     delete wxLog::SetActiveTarget(new wxLogStderr(stderr));
+#ifdef __UNIX__
     SetSignalHandler(SIGTERM, CloseOnSignal);
     SetSignalHandler(SIGINT, CloseOnSignal);
+#endif  // Windows has no such signals for a window program; wx closes the window at log-off.
     auto* dialog = new flasher::gui::CBurnwellDlg(nullptr, flasher::gui::UserLanguageIsChinese());
     SetTopWindow(dialog);
     // The program is its window: when the window has gone, so has the program (a dialog does not

@@ -10,7 +10,6 @@
 
 #include "common/hex.h"
 #include "platform/isolated_call.h"
-#include "tools/grey_picture.h"
 
 namespace tools {
 
@@ -135,22 +134,6 @@ std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height
     return {};
   }
   return CodesFromText(text, failed);
-}
-
-std::vector<FoundCode> DecodePicture(const GreyPicture& picture, bool* failed) {
-  const std::vector<uint8_t> pixels = picture.TopFirstPixels();
-  return DecodePixels(pixels.data(), picture.Width(), picture.Height(), failed);
-}
-
-CodeBox BoundingBox(const FoundCode& code) {
-  CodeBox box{code.corners[0].x, code.corners[0].y, code.corners[0].x, code.corners[0].y};
-  for (const PicturePoint& p : code.corners) {
-    box.left = std::min(box.left, p.x);
-    box.right = std::max(box.right, p.x);
-    box.top = std::min(box.top, p.y);
-    box.bottom = std::max(box.bottom, p.y);
-  }
-  return box;
 }
 
 }  // namespace tools

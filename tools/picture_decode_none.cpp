@@ -1,0 +1,13 @@
+// The barcode search of a build without a decoder library (a Windows build whose toolchain has no
+// zxing-cpp): every picture is reported as one the decoder could not work on, never as one
+// without codes.
+#include "tools/picture_decode.h"
+
+namespace tools {
+
+std::vector<FoundCode> DecodePixels(const uint8_t*, int, int, bool* failed) {
+  if (failed) *failed = true;
+  return {};
+}
+
+}  // namespace tools

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer harnesses of tests/fuzz.
 #
-#   scripts/fuzz.sh TARGET [SECONDS]   one target: its corpus, then SECONDS of fuzzing (default 60)
+#   scripts/fuzz.sh TARGET[,TARGET...] [SECONDS]   the targets: corpus, then SECONDS of fuzzing
+#                                                  each (default 60)
 #   scripts/fuzz.sh all [SECONDS]      every target in turn (FUZZ_JOBS targets at a time, default 1)
 #   scripts/fuzz.sh list               the targets
+#   scripts/fuzz.sh totals             the executions of every run so far, added up per target
 #
+# FUZZ_RUNS=N ends a target's run after N executions (or SECONDS, whichever comes first).
 # The harnesses are built with clang in build-fuzz (FUZZ_BUILD_DIR). New inputs the fuzzer finds
-# go to build-fuzz/corpus/<target>; tests/fuzz/corpus/<target> is only read. A finding is
-# written to build-fuzz/findings/<target>/ and its path printed; keep it in the corpus once the
-# cause is mended. Prints per target the executions, executions per second and findings; exits
-# non-zero when a target found something. Without clang it says so and does nothing.
+# go to build-fuzz/corpus/<target>, so a later run goes on from there; tests/fuzz/corpus/<target>
+# is only read. A finding is written to build-fuzz/findings/<target>/ and its path printed; keep
+# it in the corpus once the cause is mended. Prints per target the executions, executions per
+# second and findings, and adds a line per run to build-fuzz/fuzz-runs.tsv; exits non-zero when
+# a target found something. Without clang it says so and does nothing.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +23,7 @@ corpus_src=$root/tests/fuzz/corpus
 targets() { sed -n 's/^velcon_add_fuzzer(\([a-z_0-9]*\).*/\1/p' "$root/tests/fuzz/CMakeLists.txt"; }
 
 if [ $# -lt 1 ]; then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 what=$1
@@ -28,9 +32,28 @@ if [ "$what" = list ]; then
   targets
   exit 0
 fi
-if [ "$what" != all ] && ! targets | grep -qx "$what"; then
-  echo "fuzz: unknown target '$what' (scripts/fuzz.sh list)" >&2
-  exit 2
+ledger=$build/fuzz-runs.tsv
+if [ "$what" = totals ]; then
+  # Successive runs of a target go on from the corpus the earlier ones kept, so their
+  # executions add up; a run with a finding is counted apart.
+  [ -f "$ledger" ] || { echo "fuzz: no runs recorded in $ledger"; exit 0; }
+  awk -F'\t' '{ n[$2] += ($5 == 0) ? $3 : 0; s[$2] += ($5 == 0) ? $4 : 0; r[$2]++; f[$2] += $5 }
+    END { printf "%-18s %5s %14s %9s %9s %s\n", "target", "runs", "clean execs", "seconds",
+            "exec/s", "runs with findings"
+          for (t in r) printf "%-18s %5d %14d %9d %9d %d\n", t, r[t], n[t], s[t],
+            s[t] > 0 ? n[t] / s[t] : 0, f[t] }' "$ledger" | sort
+  exit 0
+fi
+if [ "$what" = all ]; then
+  chosen=$(targets)
+else
+  chosen=$(tr ',' ' ' <<<"$what")
+  for t in $chosen; do
+    if ! targets | grep -qx "$t"; then
+      echo "fuzz: unknown target '$t' (scripts/fuzz.sh list)" >&2
+      exit 2
+    fi
+  done
 fi
 
 if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
@@ -47,15 +70,30 @@ build_harnesses() {
     { tail -40 "$build/fuzz-build.log"; return 1; }
 }
 
+# The longest input a target is given: enough for every real input of its format (and for the
+# whole scripted exchange of the protocol targets), no more, as longer inputs only cost time.
+max_len() {
+  case $1 in
+    answer_decoder) echo 1024 ;;   # the harness takes answers up to 512 bytes
+    config_file) echo 2048 ;;      # the file is 1127 bytes
+    answer_frame | sim_splitter | sim_set_batch | profile | scan_names) echo 8192 ;;
+    upgrade_settings | settings_text | sys_conf) echo 8192 ;;
+    picture) echo 20480 ;;         # a whole upload of the smallest picture is 19200 bytes
+    *) echo 16384 ;;
+  esac
+}
+
 # run_target NAME SECONDS: corpus pass, then the time-boxed run; one summary line.
 run_target() {
   local name=$1 secs=$2
   local exe=$build/fuzz/fuzz_$name seeds=$corpus_src/$name work=$build/corpus/$name
   local findings=$build/findings/$name log=$build/logs/$name.log
   mkdir -p "$work" "$findings" "$build/logs" "$seeds"
-  local opts=(-artifact_prefix="$findings/" -timeout=10 -rss_limit_mb=2048 -max_len=16384
-    -print_final_stats=1)
+  local opts=(-artifact_prefix="$findings/" -timeout=10 -rss_limit_mb=2048
+    -max_len="$(max_len "$name")" -print_final_stats=1)
   [ -f "$seeds.dict" ] && opts+=(-dict="$seeds.dict")
+  local limit=()
+  [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
   # Every kept input once (regressions first), then fuzzing from the seeds and earlier runs.
   local status=0 replay=$build/logs/$name.corpus.log
   : >"$log"
@@ -68,11 +106,15 @@ run_target() {
     grep -m3 -E 'ERROR: |runtime error|property broken' "$replay" | sed 's/^/    /'
     return $status
   fi
-  "$exe" "${opts[@]}" -max_total_time="$secs" "$work" "$seeds" >"$log" 2>&1 || status=$?
+  "$exe" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" "$work" "$seeds" >"$log" 2>&1 ||
+    status=$?
   local execs time_s rate
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
   time_s=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | awk '{s+=$5} END {print s+0}')
   rate=$(awk -v e="$execs" -v t="$time_s" 'BEGIN { if (t > 0) printf "%d", e / t; else print "-" }')
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$execs" "$time_s" \
+    "$([ $status -eq 0 ] && echo 0 || echo 1)" "$(git -C "$root" rev-parse --short HEAD 2>/dev/null)" \
+    >>"$ledger"
   if [ $status -eq 0 ]; then
     printf '%-18s %12s execs %9s exec/s  findings: 0\n' "$name" "$execs" "$rate"
   else
@@ -96,22 +138,20 @@ fi
 echo "== fuzz: building the harnesses in $build"
 build_harnesses || { echo "fuzz: build failed"; exit 1; }
 
-if [ "$what" != all ]; then
-  run_target "$what" "$seconds"
-  exit $?
-fi
-
 jobs=${FUZZ_JOBS:-1}
 failed=0
-pids=()
-for t in $(targets); do
-  run_target "$t" "$seconds" &
-  pids+=($!)
-  if [ ${#pids[@]} -ge "$jobs" ]; then
-    wait "${pids[0]}" || failed=1
-    pids=("${pids[@]:1}")
+running=0
+for t in $chosen; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
   fi
+  run_target "$t" "$seconds" &
+  running=$((running + 1))
 done
-for p in "${pids[@]}"; do wait "$p" || failed=1; done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
 [ $failed -eq 0 ] && echo "fuzz: every target clean" || echo "fuzz: FINDINGS (see above)"
 exit $failed

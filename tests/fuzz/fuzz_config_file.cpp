@@ -6,11 +6,26 @@
 
 namespace {
 
-std::vector<uint8_t> AllBlocks(const params::ParameterStore& store) {
-  std::vector<uint8_t> bytes;
-  for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id)
-    for (int i = 0; i < params::BlockSlotCount(id) * 4; ++i) bytes.push_back(store.Byte(id, i));
-  return bytes;
+// Every slot of every block (the same test as comparing every byte, a block at a time).
+std::vector<uint32_t> AllBlocks(const params::ParameterStore& store) {
+  std::vector<uint32_t> slots;
+  for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id) {
+    const uint32_t* block = store.Block(id);
+    slots.insert(slots.end(), block, block + params::BlockSlotCount(id));
+  }
+  return slots;
+}
+
+// A store whose bytes all differ from a fresh one's, made once.
+const params::ParameterStore& Filled() {
+  static const params::ParameterStore* filled = [] {
+    auto* store = new params::ParameterStore;
+    for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id)
+      for (int i = 0; i < params::BlockSlotCount(id) * 4; ++i)
+        store->SetByte(id, i, static_cast<uint8_t>(id * 31 + i * 7));
+    return store;
+  }();
+  return *filled;
 }
 
 }  // namespace
@@ -31,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(path, file.data(), file.size());
 
   params::ParameterStore store;
-  for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id)
-    for (int i = 0; i < params::BlockSlotCount(id) * 4; ++i)
-      store.SetByte(id, i, static_cast<uint8_t>(id * 31 + i * 7));
-  const std::vector<uint8_t> before = AllBlocks(store);
+  store.CopyBlocksFrom(Filled());
+  static const std::vector<uint32_t> before = AllBlocks(Filled());
 
   const params::FileResult loaded = params::LoadConfigFile(path, store);
   FUZZ_CHECK(!loaded.message.empty(), "a load without a message");

@@ -2,7 +2,7 @@
 // write of the flasher with the fuzzer's next reply. The byte channel is replaced here by that
 // device (this file defines ByteChannel's functions, so the serial and data-pipe channel is not
 // linked) and time is virtual: a silent device costs no real time, and once the script is used
-// up the device has gone; a device that stays silent without going is stopped with STOP after ten
+// up the device has gone; a device that stays silent without going is stopped with STOP after two
 // virtual minutes. Every run ends, with one of the protocol's verdicts.
 
 #include <cstdlib>
@@ -41,10 +41,12 @@ struct ScriptedDevice {
 
 ScriptedDevice g_device;
 // The upgrade that runs, and how long it has waited for a silent device: a person presses STOP
-// after ten minutes (some waits have no time limit of their own).
+// after two minutes (some waits have no time limit of their own). That is four times the longest
+// time-out of the protocols, so each of them, or a few in a row, passes before STOP; every
+// virtual minute of waiting costs six thousand passes of the protocols' 10 ms wait loop.
 flasher::CvKitUgd* g_running = nullptr;
 uint64_t g_silentMs = 0;
-constexpr uint64_t kPatienceMs = 600000;
+constexpr uint64_t kPatienceMs = 120000;
 
 }  // namespace
 

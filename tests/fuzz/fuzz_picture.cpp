@@ -63,8 +63,10 @@ void CheckPng(const tools::GreyPicture& picture, const std::vector<uint8_t>& pix
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const tools::SensorSize sensor = tools::SensorSizeForClass(in.ConsumeIntegralInRange(0, 2));
-  // Mostly the smallest pictures, so that whole uploads fit in an input.
-  const int shift = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegralInRange(0, 1) : 2;
+  // Mostly the smallest pictures, so that whole uploads fit in an input; the larger ratios take
+  // the same paths with other sizes, and each of their inputs costs megabytes of fresh memory
+  // (the picture and every file image of it), so they come seldom.
+  const int shift = in.ConsumeIntegralInRange(0, 31) == 0 ? in.ConsumeIntegralInRange(0, 1) : 2;
   const bool png = in.ConsumeIntegralInRange(0, 15) == 0;
   const std::vector<uint8_t> sent = in.ConsumeRemainingBytes<uint8_t>();
 

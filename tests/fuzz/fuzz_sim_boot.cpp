@@ -6,7 +6,6 @@
 #include "sim/boot/boot_module.h"
 #include "sim/boot/boot_options.h"
 #include "sim/boot/engine_profiles.h"
-#include "sim/scanner_device.h"
 
 namespace {
 
@@ -34,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int bootTypes[] = {-1, 0, 1, 2, 3, 4, 20};
   options.bootType = bootTypes[in.ConsumeIntegralInRange(0, 6)];
 
-  auto app = std::make_unique<sim::ScannerDevice>(sim::DeviceConfig{});
-  std::string error;
-  FUZZ_CHECK(app->Start(&error), "the device did not start");
+  auto app = std::make_unique<sim::ScannerDevice>(fuzz::StartedDevice(0));
   std::unique_ptr<sim::ByteHandler> device = sim::boot::WrapDevice(std::move(app));
   sim::LineState line;
   line.baud = 115200;

@@ -3,15 +3,10 @@
 // answers a probe.
 
 #include "fuzz_sim_host.h"
-#include "sim/scanner_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  sim::DeviceConfig config;
-  config.identity.imageSizeClass = in.ConsumeIntegralInRange(0, 2);
-  sim::ScannerDevice device(config);
-  std::string error;
-  FUZZ_CHECK(device.Start(&error), "the device did not start");
+  sim::ScannerDevice device(fuzz::StartedDevice(in.ConsumeIntegralInRange(0, 2)));
   const sim::LineState line;
   fuzz::CollectingSink sink = fuzz::PlayHost(in, device, line);
   if (sink.hungUp) return 0;

@@ -8,8 +8,27 @@
 #include "fuzz_clock.h"
 #include "fuzz_support.h"
 #include "sim/byte_handler.h"
+#include "sim/scanner_device.h"
 
 namespace fuzz {
+
+// A device as Start leaves it with the default configuration and the given picture size class,
+// made once per class: starting (factory defaults, the identity) costs more than most inputs,
+// and a copy of a started device is the same as a freshly started one (no state or record file).
+inline const sim::ScannerDevice& StartedDevice(int imageSizeClass) {
+  // Plain pointers, so that nothing is torn down at exit (the leak check runs after that).
+  static const sim::ScannerDevice* started[3] = {};
+  const sim::ScannerDevice*& device = started[imageSizeClass];
+  if (device == nullptr) {
+    sim::DeviceConfig config;
+    config.identity.imageSizeClass = imageSizeClass;
+    auto* fresh = new sim::ScannerDevice(config);
+    std::string error;
+    FUZZ_CHECK(fresh->Start(&error), "the device did not start");
+    device = fresh;
+  }
+  return *device;
+}
 
 class CollectingSink : public sim::ByteSink {
  public:

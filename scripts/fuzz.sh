@@ -7,7 +7,9 @@
 #   scripts/fuzz.sh list               the targets
 #   scripts/fuzz.sh totals             the executions of every run so far, added up per target
 #
-# FUZZ_RUNS=N ends a target's run after N executions (or SECONDS, whichever comes first).
+# FUZZ_RUNS=N ends a target's run after N executions (or SECONDS, whichever comes first);
+# FUZZ_UNTIL=HH:MM (UTC) cuts every run short so that the last ends by then. A run stopped with
+# Ctrl-C (SIGINT to the fuzzer) counts as clean up to where it got.
 # The harnesses are built with clang in build-fuzz (FUZZ_BUILD_DIR). New inputs the fuzzer finds
 # go to build-fuzz/corpus/<target>, so a later run goes on from there; tests/fuzz/corpus/<target>
 # is only read. A finding is written to build-fuzz/findings/<target>/ and its path printed; keep
@@ -23,7 +25,7 @@ corpus_src=$root/tests/fuzz/corpus
 targets() { sed -n 's/^velcon_add_fuzzer(\([a-z_0-9]*\).*/\1/p' "$root/tests/fuzz/CMakeLists.txt"; }
 
 if [ $# -lt 1 ]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 what=$1
@@ -76,8 +78,8 @@ max_len() {
   case $1 in
     answer_decoder) echo 1024 ;;   # the harness takes answers up to 512 bytes
     config_file) echo 2048 ;;      # the file is 1127 bytes
-    answer_frame | sim_splitter | sim_set_batch | profile | scan_names) echo 8192 ;;
-    upgrade_settings | settings_text | sys_conf) echo 8192 ;;
+    answer_frame | sim_splitter | sim_set_batch | profile | scan_names | sys_conf) echo 8192 ;;
+    upgrade_settings | settings_text) echo 2048 ;;  # a settings file is a few hundred bytes
     picture) echo 20480 ;;         # a whole upload of the smallest picture is 19200 bytes
     *) echo 16384 ;;
   esac
@@ -106,17 +108,33 @@ run_target() {
     grep -m3 -E 'ERROR: |runtime error|property broken' "$replay" | sed 's/^/    /'
     return $status
   fi
+  if [ -n "${FUZZ_UNTIL:-}" ]; then
+    local left=$(($(date -u -d "$FUZZ_UNTIL" +%s) - $(date -u +%s)))
+    [ "$left" -lt "$secs" ] && secs=$left
+    if [ "$secs" -le 0 ]; then
+      printf '%-18s not run: FUZZ_UNTIL %s has passed\n' "$name" "$FUZZ_UNTIL"
+      return 0
+    fi
+  fi
+  local started
+  started=$(date +%s)
   "$exe" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" "$work" "$seeds" >"$log" 2>&1 ||
     status=$?
+  # libFuzzer's exit code for an interrupted run (its statistics are printed all the same).
+  local stopped=""
+  if [ $status -eq 72 ] && grep -q 'libFuzzer: run interrupted' "$log"; then
+    status=0
+    stopped=" (stopped)"
+  fi
   local execs time_s rate
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
-  time_s=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | awk '{s+=$5} END {print s+0}')
+  time_s=$(($(date +%s) - started))
   rate=$(awk -v e="$execs" -v t="$time_s" 'BEGIN { if (t > 0) printf "%d", e / t; else print "-" }')
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$execs" "$time_s" \
     "$([ $status -eq 0 ] && echo 0 || echo 1)" "$(git -C "$root" rev-parse --short HEAD 2>/dev/null)" \
     >>"$ledger"
   if [ $status -eq 0 ]; then
-    printf '%-18s %12s execs %9s exec/s  findings: 0\n' "$name" "$execs" "$rate"
+    printf '%-18s %12s execs %9s exec/s  findings: 0%s\n' "$name" "$execs" "$rate" "$stopped"
   else
     local reproducer
     reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "fuzz_store.h"
 #include "fuzz_support.h"
 #include "params/answer_decoder.h"
 #include "params/query_lists.h"
@@ -15,13 +16,6 @@ std::vector<std::string> AllQueries() {
     for (const std::string& q : params::QueryList(section, false)) all.push_back(q);
   for (const std::string& q : params::QueryList(params::kGeneralRead, true)) all.push_back(q);
   return all;
-}
-
-std::vector<uint8_t> AllBlocks(const params::ParameterStore& store) {
-  std::vector<uint8_t> bytes;
-  for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id)
-    for (int i = 0; i < params::BlockSlotCount(id) * 4; ++i) bytes.push_back(store.Byte(id, i));
-  return bytes;
 }
 
 }  // namespace
@@ -39,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (len > 0) std::memcpy(payload.get(), bytes.data(), bytes.size());
 
   params::ParameterStore store;
-  const std::vector<uint8_t> before = AllBlocks(store);
+  static const std::vector<uint32_t> before = fuzz::AllSlots(params::ParameterStore());
   const bool accepted = params::DecodeAnswer(store, query, payload.get(), len, codeIdReload);
-  if (!accepted) FUZZ_CHECK(AllBlocks(store) == before, "a rejected answer changed the store");
+  if (!accepted) FUZZ_CHECK(fuzz::AllSlots(store) == before, "a rejected answer changed the store");
   return 0;
 }

@@ -1,20 +1,11 @@
 // The 1127-byte configuration file: any file loads without harm; a refused file changes nothing;
 // a loaded file saves back byte for byte; a saved store loads back the same.
 
+#include "fuzz_store.h"
 #include "fuzz_support.h"
 #include "params/config_file.h"
 
 namespace {
-
-// Every slot of every block (the same test as comparing every byte, a block at a time).
-std::vector<uint32_t> AllBlocks(const params::ParameterStore& store) {
-  std::vector<uint32_t> slots;
-  for (int id = params::kFirstBlock; id <= params::kLastBlock; ++id) {
-    const uint32_t* block = store.Block(id);
-    slots.insert(slots.end(), block, block + params::BlockSlotCount(id));
-  }
-  return slots;
-}
 
 // A store whose bytes all differ from a fresh one's, made once.
 const params::ParameterStore& Filled() {
@@ -47,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   params::ParameterStore store;
   store.CopyBlocksFrom(Filled());
-  static const std::vector<uint32_t> before = AllBlocks(Filled());
+  static const std::vector<uint32_t> before = fuzz::AllSlots(Filled());
 
   const params::FileResult loaded = params::LoadConfigFile(path, store);
   FUZZ_CHECK(!loaded.message.empty(), "a load without a message");
   if (!loaded.ok) {
-    FUZZ_CHECK(AllBlocks(store) == before, "a refused file changed the configuration");
+    FUZZ_CHECK(fuzz::AllSlots(store) == before, "a refused file changed the configuration");
     return 0;
   }
   FUZZ_CHECK(file.size() == params::kConfigFileSize, "a file of the wrong size was loaded");

@@ -32,11 +32,11 @@ const std::vector<std::string> kUdevRuleFolders = {"/etc/udev/rules.d", "/run/ud
                                                    "/usr/lib/udev/rules.d", "/lib/udev/rules.d"};
 
 std::string DataPipeSocket() {
-  if (xpipe_socket_path_ex) {
+  if (XPIPE_HAS(xpipe_socket_path_ex)) {
     if (const char* path = xpipe_socket_path_ex()) return path;
   }
   if (const char* path = std::getenv("XPIPE_SOCKET"); path && *path) return path;
-  if (xpipe_default_socket_path) return xpipe_default_socket_path();
+  if (XPIPE_HAS(xpipe_default_socket_path)) return xpipe_default_socket_path();
   return {};
 }
 

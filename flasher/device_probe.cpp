@@ -6,6 +6,7 @@
 #include "flasher/device_exchanges.h"
 #include "flasher/products.h"
 #include "platform/clock.h"
+#include "xpipe/xpipe_op.h"
 
 namespace flasher {
 namespace {
@@ -65,6 +66,8 @@ void InterpretDeviceInformation(const std::string& text, const std::string& curr
 ProbeOutcome ProbeDevice(int port, const std::string& currentEngine) {
   ProbeOutcome outcome;
   const int found = FindBaud(port);
+  // A data pipe refused for safety stays refused: no second try to hear a boot loader.
+  if (found < 0 && port == 0 && !XpipeRefusal().empty()) return outcome;
   if (found < 0 && port > 0) {
     // Silence, or a port that would not open: only then is its holder of interest.
     ByteChannel channel;

@@ -13,6 +13,7 @@
 #include "sim/serve_loop.h"
 #include "sim/sim_options.h"
 #include "sim/socket_transport.h"
+#include "sim/tcp_transport.h"
 #include "xpipe/xpipe_op.h"
 
 namespace {
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
   if (!options.xpipePath.empty()) {
     std::string path = options.xpipePath;
     if (path == "default") {
-      // Where the programs look when XPIPE_SOCKET is not set, in a folder of this user's only.
-      const char* chosen = xpipe_socket_path_ex ? xpipe_socket_path_ex() : nullptr;
+      // Where the programs look by default: the TCP address of XPIPE_ADDRESS when set, else the
+      // socket in a folder of this user's only.
+      const char* address = XPIPE_HAS(xpipe_address_ex) ? xpipe_address_ex() : nullptr;
+      const char* chosen = address                           ? address
+                           : XPIPE_HAS(xpipe_socket_path_ex) ? xpipe_socket_path_ex()
+                                                             : nullptr;
       if (chosen == nullptr) {
         const std::string why = XpipeRefusal();
         std::fprintf(stderr, "scanner-sim: %s\n",
@@ -82,7 +87,10 @@ int main(int argc, char** argv) {
       }
       path = chosen;
     }
-    transport = std::make_unique<sim::SocketTransport>(path);
+    if (sim::IsTcpAddress(path))
+      transport = std::make_unique<sim::TcpTransport>(path);
+    else
+      transport = std::make_unique<sim::SocketTransport>(path);
   } else {
     transport = std::make_unique<sim::PtyTransport>(options.linkPath);
   }

@@ -80,16 +80,21 @@ std::string HelpText() {
 Usage: scanner-sim [OPTIONS]
 
 The first line on standard output is where the device can be opened: the pseudo-terminal's slave
-device, or the socket path with --xpipe. A new line follows if the pty has to be replaced after a
-hang-up without the privilege to hang up in place.
+device, or with --xpipe the socket path or the TCP address. A new line follows if the pty has to be
+replaced after a hang-up without the privilege to hang up in place.
 
 Transport:
   --link DIR/com<N>       also place a symbolic link to the pty there (for VELCON_COM_DIR);
                           removed on exit
   --xpipe PATH            serve the data-pipe socket at PATH instead of a pty (one host at a
                           time; the next is accepted after a disconnect); "default" is where
-                          the programs look without XPIPE_SOCKET, in a folder of this user's
-                          only. The socket is readable and writable by its owner alone
+                          the programs look: XPIPE_ADDRESS when set, else the socket in a
+                          folder of this user's only. The socket is readable and writable by its
+                          owner alone
+  --xpipe HOST:PORT       serve the data pipe on a loopback TCP port instead (port 0: any free
+                          one; the first output line says which). A connection must first send
+                          the token the simulator writes to xpipe-<port>.token in that private
+                          folder (mode 0600; removed on exit), else it is closed
   --line B,D,P,S          the device's serial settings, e.g. 9600,8,N,1 (parity N/O/E/M/S or
                           0..4). The device then answers only when the host's baud rate and stop
                           bits match. A pseudo-terminal always carries 8 data bits and no parity,

@@ -1,19 +1,18 @@
 #include "xpipe/xpipe_op.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
+
+#include "platform/stream_socket.h"
+#include "xpipe/xpipe_folder.h"
+#include "xpipe/xpipe_token.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int kMaxHandles = 64;
 constexpr int32_t kHandleBase = 0x5850;
 
 std::mutex g_mutex;
-int g_fds[kMaxHandles] = {};
+platform::StreamSocket g_sockets[kMaxHandles] = {};
 bool g_used[kMaxHandles] = {};
 
 // The table index of a handle; any 32-bit value may come in, so the offset is taken in 64 bits.
@@ -31,11 +30,11 @@ int64_t IndexOf(int32_t handle) {
   return int64_t{handle} - kHandleBase;
 }
 
-int FdOf(int32_t handle) {
+platform::StreamSocket SocketOf(int32_t handle) {
   const int64_t index = IndexOf(handle);
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (index < 0 || index >= kMaxHandles || !g_used[index]) return -1;
-  return g_fds[index];
+  if (index < 0 || index >= kMaxHandles || !g_used[index]) return platform::kNoSocket;
+  return g_sockets[index];
 }
 
 constexpr const char* kSocketName = "xpipe.sock";
@@ -49,68 +48,171 @@ void SetRefusal(std::string why) {
   g_refusal = std::move(why);
 }
 
-std::string DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  return base + "/xpipe-" + std::to_string(::getuid());
+// A loopback TCP address: host and port.
+struct TcpAddress {
+  std::string host;
+  int port = 0;
+};
+
+// "HOST:PORT" or "[HOST]:PORT"; false when text is neither.
+bool ParseAddress(const std::string& text, TcpAddress* address) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  std::string host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.back() != ']') return false;
+    host = host.substr(1, host.size() - 2);
+  }
+  const std::string digits = text.substr(colon + 1);
+  if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  address->host = host;
+  address->port = std::atoi(digits.c_str());
+  return address->port > 0 && address->port <= 65535;
 }
 
-// The default folder exists (created mode 0700 when missing), is a real folder of the caller's
-// own and no one else may write to it. Otherwise another user could have placed a socket of
-// their own there. "" when it is fine, else why not.
-std::string PrepareFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return "cannot create the data-pipe folder " + folder + ": " + std::strerror(errno);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0)
-    return "cannot use the data-pipe folder " + folder + ": " + std::strerror(errno);
-  if (!S_ISDIR(st.st_mode)) return "the data-pipe folder " + folder + " is not a folder";
-  if (st.st_uid != ::getuid())
-    return "the data-pipe folder " + folder + " belongs to user " + std::to_string(st.st_uid) +
-           ", not to you: refused";
-  if (st.st_mode & (S_IWGRP | S_IWOTH))
-    return "the data-pipe folder " + folder + " may be written by other users: refused";
+// The TCP address in force: XPIPE_ADDRESS, else the system's default (none where a local socket
+// is the default). Empty when there is none.
+std::string AddressInForce() {
+  const char* chosen = std::getenv("XPIPE_ADDRESS");
+  if (chosen && *chosen) return chosen;
+  return xpipe::DefaultTcpAddress();
+}
+
+// The token the server on port wrote for this user; "" with *why set when there is none usable.
+std::string ReadToken(int port, std::string* why) {
+  std::string folder;
+  if (std::string refused = xpipe::PreparePrivateFolder(&folder); !refused.empty()) {
+    *why = std::move(refused);
+    return {};
+  }
+  const std::string path = folder + "/" + xpipe::TokenFileName(port);
+  if (std::string refused = xpipe::CheckPrivateFile(path); !refused.empty()) {
+    *why = std::move(refused);
+    return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string token;
+  if (!in || !std::getline(in, token) || !xpipe::IsToken(token)) {
+    *why = "the data-pipe token file " + path + " holds no token: refused";
+    return {};
+  }
+  return token;
+}
+
+// Proves to the server on the other end that this host belongs to its user, and that the server
+// knows the protocol: "" when it acknowledged, else why it is refused.
+std::string Handshake(platform::StreamSocket socket, const TcpAddress& address,
+                      const std::string& text) {
+  std::string why;
+  const std::string token = ReadToken(address.port, &why);
+  if (token.empty()) return why;
+  if (platform::SendAll(socket, token.data(), token.size(), xpipe::kHandshakeTimeoutMs) !=
+      static_cast<long>(token.size()))
+    return "the data-pipe server at " + text + " closed the connection before taking the token";
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(xpipe::kHandshakeTimeoutMs);
+  std::string answer;
+  while (answer.size() < xpipe::kTokenAckLength) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || platform::WaitSocketReadable(socket, static_cast<int>(left)) <= 0)
+      return "the data-pipe server at " + text + " did not acknowledge the token within " +
+             std::to_string(xpipe::kHandshakeTimeoutMs) + " ms: refused";
+    char piece[xpipe::kTokenAckLength];
+    const long n =
+        platform::ReceiveAvailable(socket, piece, xpipe::kTokenAckLength - answer.size());
+    if (n < 0)
+      return "the data-pipe server at " + text +
+             " closed the connection without acknowledging the token (a server of another "
+             "user, or a stale token file): refused";
+    answer.append(piece, static_cast<size_t>(n));
+  }
+  if (answer != xpipe::kTokenAck)
+    return "the data-pipe server at " + text +
+           " answered the token with something other than its acknowledgement: refused";
   return {};
 }
 
-// The peer of a connected socket runs as the caller or as root; "" then, else why not.
-std::string CheckServer(int fd, const char* path) {
-  ucred cred{};
-  socklen_t size = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
-    return std::string("cannot tell who serves the data pipe ") + path + ": " +
-           std::strerror(errno);
-  if (cred.uid != ::getuid() && cred.uid != 0)
-    return std::string("the data pipe ") + path + " is served by user " + std::to_string(cred.uid) +
-           ", not by you: refused";
-  return {};
+// Connects to the TCP address in force and completes the handshake; kNoSocket when no server
+// answers (no refusal then) or when it is refused (with the refusal set).
+platform::StreamSocket ConnectTcp(const std::string& text) {
+  TcpAddress address;
+  if (!ParseAddress(text, &address)) {
+    SetRefusal("the data-pipe address \"" + text + "\" is not HOST:PORT");
+    return platform::kNoSocket;
+  }
+  std::string error;
+  const platform::StreamSocket socket =
+      platform::ConnectLoopbackTcp(address.host, address.port, &error);
+  if (socket == platform::kNoSocket) {
+    // Nobody listening is no device; an address that would leave the machine is refused.
+    if (error.find("refused") != std::string::npos || error.find("not an address") == 0)
+      SetRefusal("the data-pipe address " + error);
+    return platform::kNoSocket;
+  }
+  if (std::string why = Handshake(socket, address, text); !why.empty()) {
+    platform::CloseSocket(socket);
+    SetRefusal(std::move(why));
+    return platform::kNoSocket;
+  }
+  return socket;
+}
+
+platform::StreamSocket ConnectLocal(const char* path) {
+  std::string error;
+  const platform::StreamSocket socket = platform::ConnectLocalSocket(path, &error);
+  if (socket == platform::kNoSocket) return socket;
+  if (std::string why =
+          platform::CheckLocalPeerIsUser(socket, std::string("the data pipe ") + path);
+      !why.empty()) {
+    platform::CloseSocket(socket);
+    SetRefusal(std::move(why));
+    return platform::kNoSocket;
+  }
+  return socket;
 }
 
 }  // namespace
 
 extern "C" {
 
-const char* xpipe_default_socket_path(void) {
+const char* XPIPE_CALL xpipe_default_socket_path(void) {
   // Built from the environment at each call; valid until this thread's next call.
   thread_local std::string path;
-  path = DefaultFolder() + "/" + kSocketName;
+  path = xpipe::DefaultPrivateFolder() + "/" + kSocketName;
   return path.c_str();
 }
 
-const char* xpipe_socket_path_ex(void) {
+const char* XPIPE_CALL xpipe_socket_path_ex(void) {
   const char* chosen = std::getenv("XPIPE_SOCKET");
   if (chosen && *chosen) return chosen;
-  const std::string why = PrepareFolder(DefaultFolder());
-  if (!why.empty()) {
-    SetRefusal(why);
+  std::string folder;
+  if (std::string why = xpipe::PreparePrivateFolder(&folder); !why.empty()) {
+    SetRefusal(std::move(why));
     return nullptr;
   }
   return xpipe_default_socket_path();
 }
 
-int32_t xpipe_refusal_ex(char* buffer, int32_t capacity) {
+const char* XPIPE_CALL xpipe_address_ex(void) {
+  thread_local std::string address;
+  address = AddressInForce();
+  return address.empty() ? nullptr : address.c_str();
+}
+
+const char* XPIPE_CALL xpipe_token_path_ex(int32_t port) {
+  thread_local std::string path;
+  std::string folder;
+  if (std::string why = xpipe::PreparePrivateFolder(&folder); !why.empty()) {
+    SetRefusal(std::move(why));
+    return nullptr;
+  }
+  path = folder + "/" + xpipe::TokenFileName(port);
+  return path.c_str();
+}
+
+int32_t XPIPE_CALL xpipe_refusal_ex(char* buffer, int32_t capacity) {
   std::lock_guard<std::mutex> lock(g_refusalMutex);
   if (buffer == nullptr || capacity <= 0) return static_cast<int32_t>(g_refusal.size());
   const size_t n = std::min(g_refusal.size(), static_cast<size_t>(capacity - 1));
@@ -119,112 +221,67 @@ int32_t xpipe_refusal_ex(char* buffer, int32_t capacity) {
   return static_cast<int32_t>(n);
 }
 
-int32_t open_xpipe_ex(int32_t, int32_t, int32_t, int32_t) {
+int32_t XPIPE_CALL open_xpipe_ex(int32_t, int32_t, int32_t, int32_t) {
   SetRefusal({});
-  const char* path = xpipe_socket_path_ex();
-  if (path == nullptr) return 0;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof addr.sun_path) return 0;
-  std::strcpy(addr.sun_path, path);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return 0;
+  platform::StreamSocket socket = platform::kNoSocket;
+  if (const std::string address = AddressInForce(); !address.empty()) {
+    socket = ConnectTcp(address);
+  } else {
+    const char* path = xpipe_socket_path_ex();
+    if (path == nullptr) return 0;
+    socket = ConnectLocal(path);
   }
-  if (std::string why = CheckServer(fd, path); !why.empty()) {
-    ::close(fd);
-    SetRefusal(std::move(why));
-    return 0;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (socket == platform::kNoSocket) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   for (int i = 0; i < kMaxHandles; ++i) {
     if (!g_used[i]) {
       g_used[i] = true;
-      g_fds[i] = fd;
+      g_sockets[i] = socket;
       return kHandleBase + i;
     }
   }
-  ::close(fd);
+  platform::CloseSocket(socket);
   return 0;
 }
 
-int32_t get_xpipe_state_ex(int32_t handle) {
-  int fd = FdOf(handle);
-  if (fd < 0) return -1;
-  pollfd p{fd, POLLIN | POLLRDHUP, 0};
-  if (::poll(&p, 1, 0) < 0) return -1;
-  if (p.revents & (POLLERR | POLLNVAL)) return -1;
-  if (p.revents & (POLLHUP | POLLRDHUP)) {
-    // Data the device sent before it went is still readable; report gone only when none is left.
-    char c;
-    ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n > 0 ? 2 : -1;
-  }
-  return 2;
+int32_t XPIPE_CALL get_xpipe_state_ex(int32_t handle) {
+  const platform::StreamSocket socket = SocketOf(handle);
+  if (socket == platform::kNoSocket) return -1;
+  return platform::SocketGone(socket) ? -1 : 2;
 }
 
-int32_t write_xpipe_ex(const void* buffer, int32_t count, int32_t handle) {
-  int fd = FdOf(handle);
-  if (fd < 0 || count < 0) return -1;
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = ::send(fd, bytes + done, static_cast<size_t>(count - done), MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<int32_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 5000) > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
-    }
-    return -1;
-  }
-  return done;
+int32_t XPIPE_CALL write_xpipe_ex(const void* buffer, int32_t count, int32_t handle) {
+  const platform::StreamSocket socket = SocketOf(handle);
+  if (socket == platform::kNoSocket || count < 0) return -1;
+  if (count == 0) return 0;
+  const long n = platform::SendAll(socket, buffer, static_cast<size_t>(count), 5000);
+  return n == count ? count : -1;
 }
 
-int32_t read_xpipe_ex(void* buffer, int32_t capacity, int32_t handle, int32_t waitMs, int32_t) {
-  int fd = FdOf(handle);
-  if (fd < 0 || capacity < 0) return -1;
+int32_t XPIPE_CALL read_xpipe_ex(void* buffer, int32_t capacity, int32_t handle, int32_t waitMs,
+                                 int32_t) {
+  const platform::StreamSocket socket = SocketOf(handle);
+  if (socket == platform::kNoSocket || capacity < 0) return -1;
   if (capacity == 0) return 0;
-  if (waitMs > 0) {
-    pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, waitMs) < 0 && errno == EINTR) {
-    }
-  }
-  for (;;) {
-    ssize_t n = ::recv(fd, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
-    if (n > 0) return static_cast<int32_t>(n);
-    if (n == 0) return -1;  // the device end has closed
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    return -1;
-  }
+  if (waitMs > 0) platform::WaitSocketReadable(socket, waitMs);
+  return static_cast<int32_t>(
+      platform::ReceiveAvailable(socket, buffer, static_cast<size_t>(capacity)));
 }
 
-int32_t close_xpipe_ex(int32_t handle) {
+int32_t XPIPE_CALL close_xpipe_ex(int32_t handle) {
   const int64_t index = IndexOf(handle);
   std::lock_guard<std::mutex> lock(g_mutex);
   if (index < 0 || index >= kMaxHandles || !g_used[index]) return 0;
-  ::close(g_fds[index]);
+  platform::CloseSocket(g_sockets[index]);
   g_used[index] = false;
-  g_fds[index] = -1;
+  g_sockets[index] = platform::kNoSocket;
   return 0;
 }
 
-int32_t wait_xpipe_ex(int32_t handle, int32_t timeoutMs) {
-  int fd = FdOf(handle);
-  if (fd < 0) return -1;
-  pollfd p{fd, POLLIN | POLLRDHUP, 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-  } while (r < 0 && errno == EINTR);
-  return r > 0 ? 1 : 0;
+int32_t XPIPE_CALL wait_xpipe_ex(int32_t handle, int32_t timeoutMs) {
+  const platform::StreamSocket socket = SocketOf(handle);
+  if (socket == platform::kNoSocket) return -1;
+  return platform::WaitSocketReadable(socket, timeoutMs) > 0 ? 1 : 0;
 }
 
 }  // extern "C"

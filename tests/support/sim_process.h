@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -72,7 +73,9 @@ class SimProcess {
       return false;
     }
     std::string line;
-    if (!ReadLine(&line, timeoutMs) || line.empty() || line[0] != '/') {
+    // A device path, or with a TCP data pipe its address (127.0.0.1:PORT).
+    if (!ReadLine(&line, timeoutMs) || line.empty() ||
+        (line[0] != '/' && !std::isdigit(static_cast<unsigned char>(line[0])))) {
       Stop();
       return false;
     }
@@ -80,8 +83,8 @@ class SimProcess {
     return true;
   }
 
-  // The pty's slave device (or the socket path with --xpipe). After a hang-up that had to replace
-  // the pty, the newest path is known once a Command has read past it.
+  // The pty's slave device (or the socket path or TCP address with --xpipe). After a hang-up that
+  // had to replace the pty, the newest path is known once a Command has read past it.
   const std::string& DevicePath() const { return devicePath_; }
   bool Running() const { return pid_ > 0; }
   int Pid() const { return pid_; }

@@ -15,9 +15,10 @@ std::string DefaultPrivateFolder();
 // *folder set when it may be used, else why it is refused.
 std::string PreparePrivateFolder(std::string* folder);
 
-// A token file that may be trusted: a plain file of the user's own that no one else may read or
-// write. "" when it is, else why not (a missing file included).
-std::string CheckPrivateFile(const std::string& path);
+// Reads a token file that may be trusted: a plain file of the user's own that no one else may
+// read or write (the folder's protection is relied on where the system has no file modes). ""
+// with its first line in *text, else why it cannot be used (a missing file included).
+std::string ReadPrivateFile(const std::string& path, std::string* text);
 
 // The loopback TCP address used when XPIPE_ADDRESS is not set; empty where a local socket is the
 // default.

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,18 +36,31 @@ std::string PreparePrivateFolder(std::string* folder) {
   return {};
 }
 
-std::string CheckPrivateFile(const std::string& path) {
+std::string ReadPrivateFile(const std::string& path, std::string* text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0)
-    return "cannot read the data-pipe token " + path + ": " + std::strerror(errno) +
-           " (is the server running as you?): refused";
-  if (!S_ISREG(st.st_mode)) return "the data-pipe token " + path + " is not a file: refused";
-  if (st.st_uid != ::getuid())
-    return "the data-pipe token " + path + " belongs to user " + std::to_string(st.st_uid) +
-           ", not to you: refused";
-  if (st.st_mode & (S_IRWXG | S_IRWXO))
-    return "the data-pipe token " + path + " is open to other users: refused";
-  return {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const std::string why = "cannot read the data-pipe token " + path + ": " +
+                            std::strerror(errno) + " (is the server running as you?): refused";
+    if (fd >= 0) ::close(fd);
+    return why;
+  }
+  std::string why;
+  if (!S_ISREG(st.st_mode)) {
+    why = "the data-pipe token " + path + " is not a file: refused";
+  } else if (st.st_uid != ::getuid()) {
+    why = "the data-pipe token " + path + " belongs to user " + std::to_string(st.st_uid) +
+          ", not to you: refused";
+  } else if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+    why = "the data-pipe token " + path + " is open to other users: refused";
+  } else {
+    char buffer[128];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    text->assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    text->erase(std::min(text->find('\n'), text->size()));
+  }
+  ::close(fd);
+  return why;
 }
 
 std::string DefaultTcpAddress() {

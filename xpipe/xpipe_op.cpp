@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -87,13 +86,12 @@ std::string ReadToken(int port, std::string* why) {
     return {};
   }
   const std::string path = folder + "/" + xpipe::TokenFileName(port);
-  if (std::string refused = xpipe::CheckPrivateFile(path); !refused.empty()) {
+  std::string token;
+  if (std::string refused = xpipe::ReadPrivateFile(path, &token); !refused.empty()) {
     *why = std::move(refused);
     return {};
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string token;
-  if (!in || !std::getline(in, token) || !xpipe::IsToken(token)) {
+  if (!xpipe::IsToken(token)) {
     *why = "the data-pipe token file " + path + " holds no token: refused";
     return {};
   }

@@ -1,19 +1,30 @@
-// The data-pipe library over its socket: whatever the device end sends, in whatever pieces,
-// reads back whole and in order through reads of any size; a hang-up shows only once the data
-// sent before it has been read; the host's writes arrive unchanged; and handles the library did
-// not give out are refused.
+// The data-pipe library over its local socket or loopback TCP: whatever the device end sends, in
+// whatever pieces, reads back whole and in order through reads of any size; a hang-up shows only
+// once the data sent before it has been read; the host's writes arrive unchanged; and handles the
+// library did not give out are refused. Over TCP the host sends the token first and the pipe
+// opens only when the device end acknowledges it exactly; any other answer is refused.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <thread>
+
 #include "fuzz_support.h"
 #include "xpipe/xpipe_op.h"
+#include "xpipe/xpipe_token.h"
 
 namespace {
 
 int g_listener = -1;
+int g_tcpListener = -1;
+std::string g_tcpAddress;
+constexpr char kToken[] = "00112233445566778899aabbccddeeff";
 
 // Reads what the peer has sent, up to want bytes, waiting only as long as it takes.
 std::vector<uint8_t> ReceiveAll(int fd, size_t want) {
@@ -42,8 +53,48 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   setenv("XPIPE_SOCKET", path.c_str(), 1);
+
+  // The TCP device end, with its token in a private folder of this run's own.
+  sockaddr_in tcp{};
+  tcp.sin_family = AF_INET;
+  tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof tcp;
+  g_tcpListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (g_tcpListener < 0 || ::bind(g_tcpListener, reinterpret_cast<sockaddr*>(&tcp), sizeof tcp) ||
+      ::listen(g_tcpListener, 4) != 0 ||
+      ::getsockname(g_tcpListener, reinterpret_cast<sockaddr*>(&tcp), &size) != 0) {
+    std::perror("xpipe fuzz: listening TCP socket");
+    std::abort();
+  }
+  const int port = ntohs(tcp.sin_port);
+  g_tcpAddress = "127.0.0.1:" + std::to_string(port);
+  const std::string folder = fuzz::ScratchPath("runtime");
+  ::mkdir(folder.c_str(), 0700);
+  const std::string token = folder + "/" + xpipe::TokenFileName(port);
+  std::ofstream(token) << kToken << "\n";
+  ::chmod(token.c_str(), 0600);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   return 0;
 }
+
+namespace {
+
+// The TCP device end of one open: takes the host's token, answers with reply and, unless that is
+// the acknowledgement, closes. The accepted connection, or -1 once closed.
+int AnswerToken(const std::string& reply, bool* tokenSeen) {
+  const int device = ::accept4(g_tcpListener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (device < 0) return -1;
+  std::string sent(xpipe::kTokenLength, '\0');
+  *tokenSeen =
+      ::recv(device, sent.data(), sent.size(), MSG_WAITALL) == static_cast<ssize_t>(sent.size()) &&
+      sent == kToken;
+  ::send(device, reply.data(), reply.size(), MSG_NOSIGNAL);
+  if (reply == xpipe::kTokenAck) return device;
+  ::close(device);
+  return -1;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -52,9 +103,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> hostBytes =
       in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 512));
 
+  // Over TCP the device end answers the token with the acknowledgement or with other bytes.
+  const bool tcp = in.ConsumeBool();
+  std::string reply = xpipe::kTokenAck;
+  if (tcp && in.ConsumeBool()) {
+    reply = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 12));
+    if (reply.rfind(xpipe::kTokenAck, 0) == 0) reply = xpipe::kTokenAck;
+  }
+  if (tcp)
+    setenv("XPIPE_ADDRESS", g_tcpAddress.c_str(), 1);
+  else
+    unsetenv("XPIPE_ADDRESS");
+  int device = -1;
+  bool tokenSeen = false;
+  std::thread deviceEnd;
+  if (tcp) deviceEnd = std::thread([&] { device = AnswerToken(reply, &tokenSeen); });
   const int32_t handle = open_xpipe_ex(0, 0, 0, 0);
+  if (tcp) {
+    deviceEnd.join();
+    FUZZ_CHECK(tokenSeen, "the host did not send its token first");
+    if (reply != xpipe::kTokenAck) {
+      FUZZ_CHECK(handle == 0, "a pipe opened without the acknowledgement");
+      FUZZ_CHECK(!XpipeRefusal().empty(), "a pipe without the acknowledgement not refused");
+      return 0;
+    }
+  }
   FUZZ_CHECK(handle != 0, "the pipe did not open");
-  const int device = ::accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (!tcp) device = ::accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
   FUZZ_CHECK(device >= 0, "the device end did not accept");
   FUZZ_CHECK(get_xpipe_state_ex(handle) == 2, "a fresh pipe is not ready");
 

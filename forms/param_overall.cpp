@@ -1,7 +1,6 @@
 #include "forms/param_overall.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -11,7 +10,10 @@
 #include "forms/config_form_view.h"
 #include "forms/config_session.h"
 #include "forms/message_box.h"
+#include "forms/pages/page_builder.h"
 #include "forms/value_edit.h"
+#include "params/catalogue.h"
+#include "params/parameter_store.h"
 #include "params/product_commands.h"
 
 namespace forms {
@@ -19,6 +21,14 @@ namespace {
 
 using K = ControlKind;
 using P = CParamOverall;
+
+constexpr const char* kPowerOnInfoRow = "device.power_on_info";
+constexpr const char* kProgrammingInfoRow = "device.programming_code_info";
+constexpr const char* kFirmwareRow = "device.firmware_version";
+
+const params::ParamDef& Row(const char* name) {
+  return *params::FindParam(name);
+}
 
 PageTable ProductsTable() {
   constexpr int kInfo = P::kBoxProducts;
@@ -77,14 +87,14 @@ PageTable ProductsTable() {
        .box = kCode,
        .row = 1,
        .span = 2,
-       .bind = {.block = P::kProgrammingInfoBlock, .slot = 0}},
+       .bind = pages::Bound(kProgrammingInfoRow)},
       {.id = P::kCheckPowerOnDisplay,
        .kind = K::kCheckBox,
        .caption = wxTRANSLATE("Display Products Infomation\nWhen Power On"),
        .tooltip = wxTRANSLATE("Select this item to display products information when power on!"),
        .box = kParam,
        .span = 2,
-       .bind = {.block = P::kDeviceBlock, .slot = 0}},
+       .bind = pages::Bound(kPowerOnInfoRow)},
       {.id = P::kLabelEsn,
        .kind = K::kLabel,
        .caption = wxTRANSLATE("ESN:"),
@@ -144,12 +154,6 @@ PageTable ProductsTable() {
   };
 }
 
-// Text of a NUL-terminated byte field of at most `bytes` bytes.
-std::string FieldText(const uint32_t* firstSlot, int bytes) {
-  const auto* data = reinterpret_cast<const char*>(firstSlot);
-  return std::string(data, strnlen(data, static_cast<size_t>(bytes)));
-}
-
 wxString DeviceText(const std::string& bytes) {
   wxString text = wxString::FromUTF8(bytes);
   return text.empty() && !bytes.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : text;
@@ -160,9 +164,9 @@ wxString DeviceText(const std::string& bytes) {
 // ESN, serial number, manufacture date. Serial number and date take at most 19 bytes, so their
 // text always ends with a NUL inside the field.
 const std::array<CParamOverall::Identity, 3> CParamOverall::kIdentities = {{
-    {kEditEsn, 11, kIdentityBytes},
-    {kEditSerial, 1, kIdentityBytes - 1},
-    {kEditDate, 6, kIdentityBytes - 1},
+    {kEditEsn, "device.esn", kIdentityBytes},
+    {kEditSerial, "device.serial_number", kIdentityBytes - 1},
+    {kEditDate, "device.manufacture_date", kIdentityBytes - 1},
 }};
 
 CParamOverall::CParamOverall() : CLeafForm(wxTRANSLATE("Products"), ProductsTable()) {}
@@ -190,54 +194,61 @@ wxString CParamOverall::PlainTitle() const {
   return wxGetTranslation("Produces");
 }
 
-void CParamOverall::LoadControls() {
+bool CParamOverall::Blocks(uint32_t** info, uint32_t** flag) const {
   IConfigSession* device = GetDevice();
-  int deviceSlots = 0, flagSlots = 0;
-  uint32_t* info = device ? device->Block(kDeviceBlock, &deviceSlots) : nullptr;
-  uint32_t* flag = device ? device->Block(kProgrammingInfoBlock, &flagSlots) : nullptr;
-  if (!info || !flag || deviceSlots < 154 || flagSlots < 1) return;
+  if (!device) return false;
+  int slots[2] = {};
+  const int ids[2] = {Row(kPowerOnInfoRow).block, Row(kProgrammingInfoRow).block};
+  *info = device->Block(ids[0], &slots[0]);
+  *flag = device->Block(ids[1], &slots[1]);
+  return *info && *flag && slots[0] >= params::BlockSlotCount(ids[0]) &&
+         slots[1] >= params::BlockSlotCount(ids[1]);
+}
+
+void CParamOverall::LoadControls() {
+  uint32_t *info = nullptr, *flag = nullptr;
+  if (!Blocks(&info, &flag)) return;
   for (size_t i = 0; i < kIdentities.size(); ++i) {
-    shown_[i] = FieldText(info + kIdentities[i].firstSlot, kIdentityBytes);
+    shown_[i] = params::RowText(info, Row(kIdentities[i].row));
     Edit(kIdentities[i].editId)
         ->SetBytes(reinterpret_cast<const uint8_t*>(shown_[i].data()),
                    static_cast<int>(shown_[i].size()));
     // What the editor holds after its own limit, compared at the next store.
     shown_[i] = Edit(kIdentities[i].editId)->GetValue().utf8_string();
   }
-  const std::string firmware = FieldText(info + 26, kFirmwareBytes - 1);
+  const params::ParamDef& firmwareRow = Row(kFirmwareRow);
+  const std::string firmware = params::RowText(info, firmwareRow).substr(0, firmwareRow.max);
   if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(kFirmwareText)))
     text->ChangeValue(DeviceText(firmware));
-  static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))->SetValue(info[0] != 0);
-  static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))->SetValue(flag[0] != 0);
+  static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))
+      ->SetValue(info[Row(kPowerOnInfoRow).slot] != 0);
+  static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))
+      ->SetValue(flag[Row(kProgrammingInfoRow).slot] != 0);
 }
 
 void CParamOverall::StoreIdentity(uint32_t* block, const Identity& field, size_t index) {
   CValueEdit* edit = Edit(field.editId);
   // A field the user did not touch stays exactly as the device reported it.
   if (edit->GetValue().utf8_string() == shown_[index]) return;
-  uint8_t buffer[kIdentityBytes] = {};
-  edit->GetBytes(buffer, field.storeBytes);
-  auto* target = reinterpret_cast<uint8_t*>(block + field.firstSlot);
-  if (std::memcmp(target, buffer, kIdentityBytes) != 0) {
-    std::memcpy(target, buffer, kIdentityBytes);
-    MarkChanged();
-  }
+  std::string typed(static_cast<size_t>(field.storeBytes), '\0');
+  typed.resize(static_cast<size_t>(
+      edit->GetBytes(reinterpret_cast<uint8_t*>(typed.data()), field.storeBytes)));
+  if (params::SetRowText(block, Row(field.row), typed)) MarkChanged();
   shown_[index] = edit->GetValue().utf8_string();
 }
 
 void CParamOverall::StoreControls() {
-  IConfigSession* device = GetDevice();
-  int deviceSlots = 0, flagSlots = 0;
-  uint32_t* info = device ? device->Block(kDeviceBlock, &deviceSlots) : nullptr;
-  uint32_t* flag = device ? device->Block(kProgrammingInfoBlock, &flagSlots) : nullptr;
-  if (!info || !flag || deviceSlots < 154 || flagSlots < 1) return;
+  uint32_t *info = nullptr, *flag = nullptr;
+  if (!Blocks(&info, &flag)) return;
   StoreIdentity(info, kIdentities[0], 0);
-  if (device->FactoryDataMode()) {
+  if (GetDevice()->FactoryDataMode()) {
     StoreIdentity(info, kIdentities[1], 1);
     StoreIdentity(info, kIdentities[2], 2);
   }
-  StoreSlot(info, 0, static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))->GetValue());
-  StoreSlot(flag, 0, static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))->GetValue());
+  StoreSlot(info, Row(kPowerOnInfoRow).slot,
+            static_cast<wxCheckBox*>(FindWindow(kCheckPowerOnDisplay))->GetValue());
+  StoreSlot(flag, Row(kProgrammingInfoRow).slot,
+            static_cast<wxCheckBox*>(FindWindow(kCheckProgrammingInfo))->GetValue());
 }
 
 void CParamOverall::OnDeviceCommand(wxCommandEvent& event) {

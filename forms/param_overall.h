@@ -35,10 +35,8 @@ class CParamOverall : public CLeafForm {
     kButtonLoadFromPc = 1236,
     kButtonRestoreBackup = 1237,
   };
-  static constexpr int kDeviceBlock = 189;
-  static constexpr int kProgrammingInfoBlock = 190;
+  // What the identity editors show (the fields' size).
   static constexpr int kIdentityBytes = 20;
-  static constexpr int kFirmwareBytes = 512;
 
   CParamOverall();
   void OnInitialUpdate() override;
@@ -50,10 +48,10 @@ class CParamOverall : public CLeafForm {
   wxString PlainTitle() const override;
 
  private:
-  // One identity field: its editor, its first slot and how many bytes a store takes from it.
+  // One identity field: its editor, its catalogue row and how many bytes a store takes from it.
   struct Identity {
     int editId;
-    int firstSlot;
+    const char* row;
     int storeBytes;
   };
   static const std::array<Identity, 3> kIdentities;
@@ -64,6 +62,8 @@ class CParamOverall : public CLeafForm {
   void OnRestoreBackup(wxCommandEvent& event);
   void OnMouseMove(wxMouseEvent& event);
   void StoreIdentity(uint32_t* block, const Identity& field, size_t index);
+  // The current copies of the blocks of the page's rows; false when the session lacks one.
+  bool Blocks(uint32_t** info, uint32_t** flag) const;
 
   // The texts last shown, so that leaving the page unchanged never rewrites a field.
   std::array<std::string, 3> shown_;

@@ -11,8 +11,6 @@ namespace params {
 namespace {
 
 constexpr int kMaxLen = 512;
-constexpr uint32_t kMaxDelayMs = 3600000;
-constexpr uint32_t kMaxOscillatingMs = 3000;
 
 // The answer as the receive area holds it: bytes beyond LEN read as 0, so an answer that is
 // shorter than its decoder expects never reads outside the frame.
@@ -38,6 +36,12 @@ class Answer {
     return uint32_t((*this)[at]) | uint32_t((*this)[at + 1]) << 8 |
            uint32_t((*this)[at + 2]) << 16 | uint32_t((*this)[at + 3]) << 24;
   }
+  // `count` bytes from byte `at`; none when count is not positive.
+  std::string Bytes(int at, int count) const {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>((*this)[at + i]));
+    return bytes;
+  }
   // A 4-digit hexadecimal group; any other character makes it 0.
   uint32_t HexGroup(int at) const {
     uint32_t v = 0;
@@ -55,15 +59,58 @@ class Answer {
   std::array<uint8_t, 1024> bytes_{};
 };
 
-void SetTextBytes(ParameterStore& s, int block, int byteOffset, int fieldBytes, const Answer& a,
-                  int from, int count) {
-  count = std::clamp(count, 0, fieldBytes);
-  for (int i = 0; i < fieldBytes; ++i)
-    s.SetByte(block, byteOffset + i, i < count ? a[from + i] : 0);
-}
-
 const ParamDef& Def(std::string_view name) {
   return *FindParam(name);
+}
+
+// The rows the rules below fill, looked up once.
+struct SpecialRows {
+  const ParamDef& codeMacroMode = Def("code_macro.mode");
+  const ParamDef& qrMode = Def("qr.mode");
+  const ParamDef& pdfMode = Def("pdf417.mode");
+  const ParamDef& pdfDirection = Def("pdf417.direction");
+  const ParamDef& pdfMirror = Def("pdf417.mirror");
+  const ParamDef& dmMode = Def("datamatrix.mode");
+  const ParamDef& dmDirection = Def("datamatrix.direction");
+  const ParamDef& dmEcs129 = Def("datamatrix.ecs129");
+  const ParamDef& dmAddInfoCode = Def("datamatrix.add_info_code");
+  const ParamDef& dmMirror = Def("datamatrix.mirror");
+  const ParamDef& dmRectangular = Def("datamatrix.rectangular");
+  const ParamDef& prefixOrder = Def("prefix.order");
+  const ParamDef& prefixAim = Def("prefix.aim");
+  const ParamDef& prefixEnable = Def("prefix.user_enable");
+  const ParamDef& prefixText = Def("prefix.user_text");
+  const ParamDef& suffixEnable = Def("suffix.user_enable");
+  const ParamDef& suffixText = Def("suffix.user_text");
+  const ParamDef& codeIdEnable = Def("prefix.code_id_enable");
+  const ParamDef& terminatorEnable = Def("terminator.enable");
+  const ParamDef& terminatorCount = Def("terminator.count");
+  const ParamDef& terminatorFirst = Def("terminator.first");
+  const ParamDef& terminatorSecond = Def("terminator.second");
+  const ParamDef& readMode = Def("readmode.mode");
+  const ParamDef& sensitivity = Def("readmode.sensitivity");
+  const ParamDef& sensitivityValue = Def("readmode.sensitivity_value");
+  const ParamDef& timeout = Def("readmode.timeout_ms");
+  const ParamDef& sameCodeDelay = Def("readmode.same_code_delay_ms");
+  const ParamDef& completeDelay = Def("readmode.complete_delay");
+  const ParamDef& oscillating = Def("readmode.oscillating");
+  const ParamDef& oscillatingMs = Def("readmode.oscillating_ms");
+  const ParamDef& powerOnInfo = Def("device.power_on_info");
+  const ParamDef& firmware = Def("device.firmware_version");
+  const ParamDef& imageSizeClass = Def("image.size_class");
+};
+
+const SpecialRows& Rows() {
+  static const SpecialRows rows;
+  return rows;
+}
+
+// The text row an "H" query reads.
+const ParamDef* DeviceTextRow(uint32_t index) {
+  const std::string query = "H0" + std::to_string(index) + "0";
+  for (const ParamDef& p : Catalogue())
+    if (p.query == query && p.kind == Kind::Text) return &p;
+  return nullptr;
 }
 
 // Applies every row of the table that reads a plain field of this query.
@@ -123,31 +170,25 @@ bool DecodeSerialSettings(ParameterStore& s, const Answer& a) {
       if (def.name.starts_with("keyboard.")) s.Set(def, 1);
   } else if (type == 4) {
     // A Bluetooth device always reports these; the lengths are kept as they are.
-    const ParamDef& name = Def("bluetooth.name");
-    const ParamDef& pin = Def("bluetooth.password");
-    const std::string n = "CJ JJOO", p = "472913";
-    for (int i = 0; i < name.bytes; ++i)
-      s.SetByte(name.block, name.byteOffset + i, i < int(n.size()) ? uint8_t(n[i]) : 0);
-    for (int i = 0; i < pin.bytes; ++i)
-      s.SetByte(pin.block, pin.byteOffset + i, i < int(p.size()) ? uint8_t(p[i]) : 0);
+    for (const auto& [row, text] :
+         {std::pair{"bluetooth.name", "CJ JJOO"}, std::pair{"bluetooth.password", "472913"}}) {
+      const ParamDef& def = Def(row);
+      SetRowField(s.Block(def.block), def, text);
+    }
     s.Set(Def("bluetooth.need_password"), 1);
   }
   return true;
 }
 
 bool DecodePrefixSuffix(ParameterStore& s, const Answer& a) {
-  const ParamDef& prefix = Def("prefix.user_text");
-  const ParamDef& suffix = Def("suffix.user_text");
+  const SpecialRows& rows = Rows();
+  // Each text stores with its length, cut to what its field holds.
   const int n = a[2];
   const int m = a[4 + n];
-  const int prefixChars = std::min<int>(n, int(prefix.max));
-  const int suffixChars = std::min<int>(m, int(suffix.max));
-  s.Block(185)[2] = a[1];
-  s.Block(185)[9] = uint32_t(prefixChars);
-  SetTextBytes(s, 185, prefix.byteOffset, prefix.bytes, a, 3, prefixChars);
-  s.Block(184)[0] = a[3 + n];
-  s.Block(184)[7] = uint32_t(suffixChars);
-  SetTextBytes(s, 184, suffix.byteOffset, suffix.bytes, a, 5 + n, suffixChars);
+  s.Set(rows.prefixEnable, a[1]);
+  s.SetText(rows.prefixText, a.Bytes(3, n));
+  s.Set(rows.suffixEnable, a[3 + n]);
+  s.SetText(rows.suffixText, a.Bytes(5 + n, m));
   return true;
 }
 
@@ -155,10 +196,9 @@ bool DecodeCodeId(ParameterStore& s, const Answer& a, bool codeIdReload) {
   if (!codeIdReload && a[1] > 1) return false;
   uint32_t index = 0;
   if (!a.Digits(2, 2, &index) || index > 41) return false;
-  if (!codeIdReload) s.Block(185)[10] = a[1];
-  const int offset = 11 * 4 + int(index) * 3;
+  if (!codeIdReload) s.Set(Rows().codeIdEnable, a[1]);
   const int chars = a.Len() == 5 ? 1 : a.Len() == 6 ? 2 : 0;
-  SetTextBytes(s, 185, offset, 3, a, 4, chars);
+  s.SetText(CodeIdEntryRow(static_cast<int>(index)), a.Bytes(4, chars));
   return true;
 }
 
@@ -196,38 +236,47 @@ bool DecodeDigits(const Answer& a, std::initializer_list<int> at, uint32_t* out)
 bool DecodeOptions(ParameterStore& s, const Answer& a) {
   uint32_t index = 0;
   if (!IndexFromAnswer(a, 41, &index)) return false;
-  uint32_t* b = s.Block(182);
+  const SpecialRows& rows = Rows();
   uint32_t d[6] = {};
   switch (index) {
     case 32:  // PDF417: mode, or mode, direction and mirror
       if (a.Len() == 4) {
         if (!DecodeDigits(a, {3}, d)) return false;
-        b[16] = std::min<uint32_t>(d[0], 2), b[17] = 0, b[18] = 0;
+        s.Set(rows.pdfMode, std::min<uint32_t>(d[0], 2));
+        s.Set(rows.pdfDirection, 0);
+        s.Set(rows.pdfMirror, 0);
         return true;
       }
       if (a.Len() == 6) {
         if (!DecodeDigits(a, {3, 4, 5}, d)) return false;
-        b[16] = std::min<uint32_t>(d[0], 2), b[17] = d[1], b[18] = d[2];
+        s.Set(rows.pdfMode, std::min<uint32_t>(d[0], 2));
+        s.Set(rows.pdfDirection, d[1]);
+        s.Set(rows.pdfMirror, d[2]);
         return true;
       }
       return false;
     case 33:
       if (!DecodeDigits(a, {3}, d)) return false;
-      b[10] = std::min<uint32_t>(d[0], 2);
+      s.Set(rows.qrMode, std::min<uint32_t>(d[0], 2));
       return true;
     case 35:  // Data Matrix
       if (a.Len() == 4) {
         if (!DecodeDigits(a, {3}, d)) return false;
-        b[24] = std::min<uint32_t>(d[0], 2);
-        for (int slot = 25; slot <= 29; ++slot) b[slot] = 0;
+        s.Set(rows.dmMode, std::min<uint32_t>(d[0], 2));
+        for (const ParamDef* def : {&rows.dmDirection, &rows.dmEcs129, &rows.dmAddInfoCode,
+                                    &rows.dmMirror, &rows.dmRectangular})
+          s.Set(*def, 0);
         return true;
       }
       if (a.Len() == 9) {
         if (!DecodeDigits(a, {3, 4, 5, 6, 8}, d)) return false;
         if (a[7] != '0' && a[7] != '1') return false;
-        b[24] = std::min<uint32_t>(d[0], 2), b[25] = d[1], b[28] = d[2], b[26] = d[3];
-        b[29] = uint32_t('1' - a[7]);  // the device reports it inverted
-        b[27] = d[4];
+        s.Set(rows.dmMode, std::min<uint32_t>(d[0], 2));
+        s.Set(rows.dmDirection, d[1]);
+        s.Set(rows.dmMirror, d[2]);
+        s.Set(rows.dmEcs129, d[3]);
+        s.Set(rows.dmRectangular, uint32_t('1' - a[7]));  // the device reports it inverted
+        s.Set(rows.dmAddInfoCode, d[4]);
         return true;
       }
       return false;
@@ -245,25 +294,29 @@ bool DecodeOptions(ParameterStore& s, const Answer& a) {
 bool DecodeReadMode(ParameterStore& s, const Answer& a) {
   uint32_t index = 0, v = 0;
   if (!a.Digits(1, 2, &index)) return false;
-  uint32_t* b = s.Block(187);
+  const SpecialRows& rows = Rows();
   switch (index) {
     case 0:
-      if (!a.Digits(3, 1, &v) || v > 3) return false;
-      b[0] = v;
+      if (!a.Digits(3, 1, &v) || v > rows.readMode.max) return false;
+      s.Set(rows.readMode, v);
       return true;
     case 2:
+      // A value comes only with the programmed sensitivity (its last choice).
       if (!a.Digits(4, 2, &v)) return false;
-      b[3] = 4, b[4] = v;
+      s.Set(rows.sensitivity, rows.sensitivity.max);
+      s.Set(rows.sensitivityValue, v);
       return true;
     case 3:
-      if (!a.Digits(5, 7, &v) || v > kMaxDelayMs) return false;
+      if (!a.Digits(5, 7, &v)) return false;
       if (a[3] == '0') {
-        b[5] = v;
+        if (v > rows.timeout.max) return false;
+        s.Set(rows.timeout, v);
         return true;
       }
       if (a[3] == '1' && (a[4] == '0' || a[4] == '1')) {
-        b[7] = uint32_t(a[4] - '0');
-        b[6] = v;
+        if (v > rows.sameCodeDelay.max) return false;
+        s.Set(rows.completeDelay, uint32_t(a[4] - '0'));
+        s.Set(rows.sameCodeDelay, v);
         return true;
       }
       return false;
@@ -277,13 +330,13 @@ bool DecodeDeviceInfo(ParameterStore& s, const Answer& a) {
   if (!IndexFromAnswer(a, 6, &index)) return false;
   if (index == 0) {
     if (a[3] != '0' && a[3] != '1') return false;
-    s.Block(189)[0] = uint32_t(a[3] - '0');
+    s.Set(Rows().powerOnInfo, uint32_t(a[3] - '0'));
     return true;
   }
-  if (index == 1) return true;
-  if (!a.Digits(3, 2, &length) || length > 20) return false;
-  const int firstSlot[] = {0, 0, 11, 1, 6, 16, 21};
-  SetTextBytes(s, 189, firstSlot[index] * 4, 20, a, 5, int(length));
+  const ParamDef* text = DeviceTextRow(index);
+  if (!text) return true;  // the index the device answers without a field
+  if (!a.Digits(3, 2, &length) || length > text->max) return false;
+  s.SetText(*text, a.Bytes(5, int(length)));
   return true;
 }
 
@@ -299,7 +352,7 @@ bool DecodeImageSize(ParameterStore& s, const Answer& a) {
     sizeClass = 2;
   else
     return true;  // another size leaves the class as it is
-  s.Block(191)[0] = sizeClass;
+  s.Set(Rows().imageSizeClass, sizeClass);
   return true;
 }
 
@@ -334,7 +387,7 @@ bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payl
       // The device counts the macro modes from 1; 0 would not name a mode.
       const uint32_t word = a.Word(1);
       if (word < 1 || word > 3) return false;
-      s.Block(182)[3] = word - 1;
+      s.Set(Rows().codeMacroMode, word - 1);
       return true;
     }
     case '7':
@@ -342,23 +395,24 @@ bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payl
     case '8':
       return DecodeCodeId(s, a, codeIdReload);
     case '9':
-      if (!a.Digits(1, 1, &v) || v > 3) return false;
-      s.Block(185)[1] = v;
+      if (!a.Digits(1, 1, &v) || v > Rows().prefixAim.max) return false;
+      s.Set(Rows().prefixAim, v);
       return true;
     case '@': {
+      const SpecialRows& rows = Rows();
       const uint8_t on = a[1], count = a[2];
-      if (on > 1 || count > 2) return false;
-      uint32_t* b = s.Block(186);
-      b[0] = on, b[3] = count;
-      b[1] = count >= 1 ? a[3] : 0;
-      b[2] = count == 2 ? a[4] : 0;
+      if (on > 1 || count > rows.terminatorCount.max) return false;
+      s.Set(rows.terminatorEnable, on);
+      s.Set(rows.terminatorCount, count);
+      s.Set(rows.terminatorFirst, count >= 1 ? a[3] : 0);
+      s.Set(rows.terminatorSecond, count == 2 ? a[4] : 0);
       return true;
     }
     case 'A':
       return DecodeLengths(s, a);
     case 'B':
-      if (!a.Digits(1, 1, &v) || v > 5) return false;
-      s.Block(185)[0] = v;
+      if (!a.Digits(1, 1, &v) || v > Rows().prefixOrder.max) return false;
+      s.Set(Rows().prefixOrder, v);
       return true;
     case 'C':
       return DecodeOptions(s, a);
@@ -366,11 +420,9 @@ bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payl
       return DecodeReadMode(s, a);
     case 'F':
       return true;
-    case 'G': {
-      const ParamDef& text = Def("device.firmware_version");
-      SetTextBytes(s, 189, text.byteOffset, text.bytes, a, 1, std::min(len - 1, int(text.bytes)));
+    case 'G':
+      s.SetText(Rows().firmware, a.Bytes(1, len - 1));
       return true;
-    }
     case 'H':
       return DecodeDeviceInfo(s, a);
     case 'I':
@@ -378,9 +430,10 @@ bool DecodeAnswer(ParameterStore& s, std::string_view query, const uint8_t* payl
     case 'L':
       return DecodeImageSize(s, a);
     case 'M': {
-      if (!a.Digits(2, 4, &v) || v > kMaxOscillatingMs) return false;
-      s.Block(187)[8] = a[1] == '1' ? 1 : 0;
-      s.Block(187)[9] = v;
+      const SpecialRows& rows = Rows();
+      if (!a.Digits(2, 4, &v) || v > rows.oscillatingMs.max) return false;
+      s.Set(rows.oscillating, a[1] == '1' ? 1 : 0);
+      s.Set(rows.oscillatingMs, v);
       return true;
     }
     default:

@@ -1,7 +1,10 @@
 #include "params/catalogue.h"
 
+#include "params/code_types.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -595,6 +598,19 @@ int BlockSlotCount(int blockId) {
 
 std::span<const ParamDef> Catalogue() {
   return kRows;
+}
+
+const ParamDef& CodeIdEntryRow(int codeType) {
+  static const auto rows = [] {
+    std::array<const ParamDef*, kCodeTypeCount> found{};
+    for (int type = 0; type < kCodeTypeCount; ++type) {
+      char name[24];
+      std::snprintf(name, sizeof name, "code_id.entry_%02d", type);
+      found[static_cast<size_t>(type)] = FindParam(name);
+    }
+    return found;
+  }();
+  return *rows.at(static_cast<size_t>(codeType));
 }
 
 const ParamDef* FindParam(std::string_view name) {

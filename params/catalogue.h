@@ -106,6 +106,8 @@ int BlockSlotCount(int blockId);
 
 std::span<const ParamDef> Catalogue();
 const ParamDef* FindParam(std::string_view name);
+// The code-ID table's entry for a code type (0 .. kCodeTypeCount - 1 of code_types.h).
+const ParamDef& CodeIdEntryRow(int codeType);
 
 // The rows that carry codes, in the order a save sends them.
 std::span<const ParamDef* const> SendOrder();

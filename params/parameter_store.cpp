@@ -24,6 +24,41 @@ std::string FieldText(const uint32_t* slots, int byteOffset, int bytes) {
   return text;
 }
 
+std::string RowText(const uint32_t* block, const ParamDef& def) {
+  return FieldText(block, def.byteOffset, def.bytes);
+}
+
+std::string RowBytes(const uint32_t* block, const ParamDef& def) {
+  const uint32_t count =
+      def.partner >= 0 ? std::min<uint32_t>(block[def.partner], def.bytes) : def.bytes;
+  std::string bytes;
+  for (uint32_t i = 0; i < count; ++i)
+    bytes.push_back(static_cast<char>(SlotByte(block, def.byteOffset + static_cast<int>(i))));
+  return bytes;
+}
+
+bool SetRowField(uint32_t* block, const ParamDef& def, std::string_view bytes) {
+  bool changed = false;
+  for (int i = 0; i < def.bytes; ++i) {
+    const uint8_t wanted =
+        static_cast<size_t>(i) < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
+    if (SlotByte(block, def.byteOffset + i) == wanted) continue;
+    SetSlotByte(block, def.byteOffset + i, wanted);
+    changed = true;
+  }
+  return changed;
+}
+
+bool SetRowText(uint32_t* block, const ParamDef& def, std::string_view text) {
+  text = text.substr(0, def.max);
+  bool changed = SetRowField(block, def, text);
+  if (def.partner >= 0 && block[def.partner] != text.size()) {
+    block[def.partner] = static_cast<uint32_t>(text.size());
+    changed = true;
+  }
+  return changed;
+}
+
 ParameterStore::ParameterStore() {
   for (int i = 0; i < kBlockCount; ++i) {
     const auto n = static_cast<size_t>(BlockSlotCount(kFirstBlock + i));
@@ -152,20 +187,15 @@ void ParameterStore::Set(const ParamDef& def, uint32_t value) {
 }
 
 std::string ParameterStore::GetText(const ParamDef& def) const {
-  return FieldText(Block(def.block), def.byteOffset, def.bytes);
+  return RowText(Block(def.block), def);
 }
 
 std::string ParameterStore::GetTextAsRead(const ParamDef& def) const {
-  return FieldText(AsRead(def.block), def.byteOffset, def.bytes);
+  return RowText(AsRead(def.block), def);
 }
 
-void ParameterStore::SetText(const ParamDef& def, const std::string& text) {
-  uint32_t* slots = Block(def.block);
-  const size_t n = std::min<size_t>(text.size(), def.max);
-  for (int i = 0; i < def.bytes; ++i)
-    SetSlotByte(slots, def.byteOffset + i,
-                static_cast<size_t>(i) < n ? static_cast<uint8_t>(text[i]) : 0);
-  if (def.partner >= 0) slots[def.partner] = static_cast<uint32_t>(n);
+void ParameterStore::SetText(const ParamDef& def, std::string_view text) {
+  SetRowText(Block(def.block), def, text);
 }
 
 bool ParameterStore::ParamChanged(const ParamDef& def) const {

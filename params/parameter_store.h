@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "params/catalogue.h"
@@ -51,7 +52,7 @@ class ParameterStore {
   std::string GetText(const ParamDef& def) const;
   std::string GetTextAsRead(const ParamDef& def) const;
   // Stores a text (cut to the field) and, where the field has one, its length slot.
-  void SetText(const ParamDef& def, const std::string& text);
+  void SetText(const ParamDef& def, std::string_view text);
   bool ParamChanged(const ParamDef& def) const;
 
   // Bytes of a block as the file image and the answers lay them out (little-endian slots).
@@ -76,5 +77,18 @@ class ParameterStore {
 uint8_t SlotByte(const uint32_t* slots, int offset);
 void SetSlotByte(uint32_t* slots, int offset, uint8_t value);
 std::string FieldText(const uint32_t* slots, int byteOffset, int bytes);
+
+// A text row on a raw copy of its block, for code that holds a block rather than the store (the
+// pages hold the session's current copy). The store's text accessors are these on its copies.
+// The text up to its first NUL.
+std::string RowText(const uint32_t* block, const ParamDef& def);
+// The bytes as the device takes them, NULs included: the first `length` of the field where the
+// row has a length slot, else the whole field.
+std::string RowBytes(const uint32_t* block, const ParamDef& def);
+// Stores a text cut to the row's limit, zero-fills the rest of the field and, where the row has
+// one, sets its length slot. True when anything changed.
+bool SetRowText(uint32_t* block, const ParamDef& def, std::string_view text);
+// Only the field: bytes cut to it, the rest zero-filled; the length slot keeps its value.
+bool SetRowField(uint32_t* block, const ParamDef& def, std::string_view bytes);
 
 }  // namespace params

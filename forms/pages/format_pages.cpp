@@ -13,6 +13,7 @@
 #include "forms/pages/code_id_list.h"
 #include "forms/pages/page_builder.h"
 #include "forms/value_edit.h"
+#include "params/parameter_store.h"
 
 namespace forms {
 namespace {
@@ -37,23 +38,20 @@ wxWindow* MakeCodeIdList(wxWindow* parent, int id) {
   return new CCodeIdList(parent, id);
 }
 
-const UserTextField kPrefixText = {.block = CPrefix::kBlock,
+// A new prefix also clears the two bytes after its field.
+const UserTextField kPrefixText = {.row = "prefix.user_text",
                                    .enableId = CPrefix::kCheckUserPrefix,
                                    .labelId = 2183,
                                    .editId = CPrefix::kEditContent,
                                    .hexId = CPrefix::kCheckHex,
-                                   .textSlot = 3,
                                    .clearedBytes = 22,
-                                   .lengthSlot = 9,
                                    .storedMax = 19};
-const UserTextField kSuffixText = {.block = 184,
+const UserTextField kSuffixText = {.row = "suffix.user_text",
                                    .enableId = CSuffix::kCheckEnable,
                                    .labelId = 1199,
                                    .editId = CSuffix::kEditContent,
                                    .hexId = CSuffix::kCheckHex,
-                                   .textSlot = 1,
                                    .clearedBytes = 24,
-                                   .lengthSlot = 7,
                                    .storedMax = 20};
 
 PageTable PrefixTable() {
@@ -182,38 +180,45 @@ void CUserTextForm::OnHexClicked(wxCommandEvent& event) {
   ShowText(bytes, count);
 }
 
-void CUserTextForm::LoadControls() {
+const params::ParamDef& CUserTextForm::TextRow() const {
+  return *params::FindParam(field_.row);
+}
+
+uint32_t* CUserTextForm::TextBlock() const {
+  const int blockId = TextRow().block;
   int slots = 0;
-  uint32_t* block = GetDevice() ? GetDevice()->Block(field_.block, &slots) : nullptr;
-  if (!block || field_.lengthSlot >= slots) return;
+  uint32_t* block = GetDevice() ? GetDevice()->Block(blockId, &slots) : nullptr;
+  return block && slots >= params::BlockSlotCount(blockId) ? block : nullptr;
+}
+
+void CUserTextForm::LoadControls() {
+  const uint32_t* block = TextBlock();
+  if (!block) return;
   CLeafForm::LoadControls();
-  const auto* text = reinterpret_cast<const uint8_t*>(block + field_.textSlot);
-  const int fieldBytes = (field_.lengthSlot - field_.textSlot) * 4;
-  const int count = hex_ ? std::min<int>(static_cast<int>(block[field_.lengthSlot]), fieldBytes)
-                         : static_cast<int>(strnlen(reinterpret_cast<const char*>(text),
-                                                    static_cast<size_t>(fieldBytes)));
-  ShowText(text, count);
+  // Hex shows every byte the length counts; text ends at the first NUL.
+  const std::string text =
+      hex_ ? params::RowBytes(block, TextRow()) : params::RowText(block, TextRow());
+  ShowText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
   if (auto* hexBox = dynamic_cast<wxCheckBox*>(FindWindow(field_.hexId))) hexBox->SetValue(hex_);
   UpdateEnables();
 }
 
 void CUserTextForm::StoreControls() {
-  int slots = 0;
-  uint32_t* block = GetDevice() ? GetDevice()->Block(field_.block, &slots) : nullptr;
-  if (!block || field_.lengthSlot >= slots) return;
+  uint32_t* block = TextBlock();
+  if (!block) return;
   CLeafForm::StoreControls();
   // A text the user left as it was shown stays as the device holds it.
   if (Edit(field_.editId)->GetValue() == shownText_) return;
-  std::vector<uint8_t> typed(static_cast<size_t>(field_.storedMax) + 1, 0);
-  Edit(field_.editId)->GetBytes(typed.data(), field_.storedMax);
-  auto* text = reinterpret_cast<uint8_t*>(block + field_.textSlot);
-  if (std::memcmp(text, typed.data(), typed.size()) == 0) return;
+  std::string typed(static_cast<size_t>(field_.storedMax), '\0');
+  typed.resize(static_cast<size_t>(
+      Edit(field_.editId)->GetBytes(reinterpret_cast<uint8_t*>(typed.data()), field_.storedMax)));
+  // The block takes the bytes up to the first zero.
+  typed.resize(std::min(typed.size(), typed.find('\0')));
+  const params::ParamDef& row = TextRow();
+  if (!params::SetRowText(block, row, typed)) return;
   MarkChanged();
-  std::memset(text, 0, static_cast<size_t>(field_.clearedBytes));
-  const size_t length =
-      strnlen(reinterpret_cast<const char*>(typed.data()), static_cast<size_t>(field_.storedMax));
-  block[field_.lengthSlot] = static_cast<uint32_t>(length);
-  std::memcpy(text, typed.data(), length);
+  for (int i = row.bytes; i < field_.clearedBytes; ++i)
+    params::SetSlotByte(block, row.byteOffset + i, 0);
 }
 
 // ---- Prefix ----
@@ -235,21 +240,19 @@ void CPrefix::FillCodeIdList(const uint32_t* block) {
   CCodeIdList* list = CodeIdList();
   if (!list) return;
   list->Clear();
-  const auto* table = reinterpret_cast<const char*>(block + kFirstCodeIdSlot);
   for (int type = 0; type < CCodeIdList::kCodeTypes; ++type) {
     const char* name = CCodeIdList::CodeTypeName(type);
-    const char* entry = table + type * kCodeIdBytes;
-    const std::string codeId(entry, strnlen(entry, kCodeIdBytes));
+    const std::string codeId = params::RowText(block, params::CodeIdEntryRow(type));
     if (name && CCodeIdList::ValidCodeId(codeId)) list->AddRow(name, codeId, type);
   }
 }
 
 void CPrefix::LoadControls() {
-  int slots = 0;
-  uint32_t* block = GetDevice() ? GetDevice()->Block(kBlock, &slots) : nullptr;
-  if (!block || slots < kFirstCodeIdSlot + 48) return;
+  uint32_t* block = TextBlock();
+  if (!block) return;
   // The device reports the AIM prefix as 0..3; the page knows only off and on.
-  block[1] = block[1] != 0 ? 1 : 0;
+  const int aim = params::FindParam("prefix.aim")->slot;
+  block[aim] = block[aim] != 0 ? 1 : 0;
   CUserTextForm::LoadControls();
   FillCodeIdList(block);
 }
@@ -259,21 +262,13 @@ void CPrefix::StoreCodeIds(uint32_t* block) {
   if (!list) return;
   // An editor still open keeps what was typed in it.
   list->CommitEditor();
-  auto* table = reinterpret_cast<char*>(block + kFirstCodeIdSlot);
-  for (const CCodeIdList::Row& row : list->Rows()) {
-    char* entry = table + row.codeType * kCodeIdBytes;
-    char wanted[kCodeIdBytes] = {};
-    std::memcpy(wanted, row.codeId.data(), std::min<size_t>(row.codeId.size(), 2));
-    if (std::memcmp(entry, wanted, kCodeIdBytes) == 0) continue;
-    std::memcpy(entry, wanted, kCodeIdBytes);
-    MarkChanged();
-  }
+  for (const CCodeIdList::Row& row : list->Rows())
+    if (params::SetRowText(block, params::CodeIdEntryRow(row.codeType), row.codeId)) MarkChanged();
 }
 
 void CPrefix::StoreControls() {
-  int slots = 0;
-  uint32_t* block = GetDevice() ? GetDevice()->Block(kBlock, &slots) : nullptr;
-  if (!block || slots < kFirstCodeIdSlot + 48) return;
+  uint32_t* block = TextBlock();
+  if (!block) return;
   CUserTextForm::StoreControls();
   StoreCodeIds(block);
 }
@@ -290,9 +285,7 @@ void CPrefix::LoadDefaultCodeIds() {
     }
   }
   SendReadProgress(main, 0);
-  int slots = 0;
-  if (uint32_t* block = device->Block(kBlock, &slots); block && slots >= kFirstCodeIdSlot + 48)
-    FillCodeIdList(block);
+  if (const uint32_t* block = TextBlock()) FillCodeIdList(block);
 }
 
 // ---- Suffix ----

@@ -4,21 +4,20 @@
 #include <vector>
 
 #include "forms/leaf_form.h"
+#include "params/catalogue.h"
 #include "params/code_types.h"
 
 namespace forms {
 
 class CCodeIdList;
 
-// The text a user adds before or after the data, shown as text or as hex bytes: where it lives
-// in its block and which controls edit it.
+// The text a user adds before or after the data, shown as text or as hex bytes: its catalogue
+// row and which controls edit it.
 struct UserTextField {
-  int block;
+  const char* row;
   int enableId, labelId, editId, hexId;
-  int textSlot;
-  int clearedBytes;  // bytes zeroed from the text's start before a new text is written
-  int lengthSlot;
-  int storedMax;  // the most bytes the block takes from the editor
+  int clearedBytes;  // bytes zeroed from the text's start when a new text is written
+  int storedMax;     // the most bytes the block takes from the editor
 };
 
 // A page with a user text (Prefix, Suffix): the text/hex switch, the enabling rule of its
@@ -36,11 +35,14 @@ class CUserTextForm : public CLeafForm {
   void LoadControls() override;
   void StoreControls() override;
   void UpdateEnables() override;
+  // The current copy of the text's block; nullptr when the session has none.
+  uint32_t* TextBlock() const;
 
  private:
   void OnEnableClicked(wxCommandEvent& event);
   void OnHexClicked(wxCommandEvent& event);
   void ShowText(const uint8_t* bytes, int count);
+  const params::ParamDef& TextRow() const;
 
   UserTextField field_;
   bool hex_ = false;
@@ -65,7 +67,6 @@ class CPrefix : public CUserTextForm {
   };
   static constexpr int kBlock = params::kPrefixBlockId;
   static constexpr int kFirstCodeIdSlot = params::kCodeIdFirstSlot;
-  static constexpr int kCodeIdBytes = params::kCodeIdEntryBytes;
 
   CPrefix();
   void OnInitialUpdate() override;

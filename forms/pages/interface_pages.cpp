@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <wx/choice.h>
@@ -15,6 +15,8 @@
 #include "forms/pages/page_builder.h"
 #include "forms/value_edit.h"
 #include "link/baud_rates.h"
+#include "params/catalogue.h"
+#include "params/parameter_store.h"
 
 namespace forms {
 namespace {
@@ -23,19 +25,31 @@ using pages::Bound;
 using pages::PageBuilder;
 using V = CInterfaceView;
 
-// Slots of block 188 that this page handles by code of its own.
-constexpr int kSlotBaud = 1, kSlotDataBits = 2, kSlotParity = 3, kSlotStopBits = 4;
-constexpr int kSlotStrokeDelay = 6;
-constexpr int kSlotName = 13, kSlotNameLength = 19, kSlotPassword = 20, kSlotPasswordLength = 26;
-// The text fields of the block and what the editors show of them.
-constexpr int kFieldBytes = 24;
+// The rows of block 188 that this page handles by code of its own.
+struct InterfaceRows {
+  const params::ParamDef& type = Row("interface.type");
+  const params::ParamDef& baud = Row("interface.baud");
+  const params::ParamDef& dataBits = Row("interface.data_bits");
+  const params::ParamDef& parity = Row("interface.parity");
+  const params::ParamDef& stopBits = Row("interface.stop_bits");
+  const params::ParamDef& strokeDelay = Row("keyboard.stroke_delay_ms");
+  const params::ParamDef& name = Row("bluetooth.name");
+  const params::ParamDef& password = Row("bluetooth.password");
+
+  static const params::ParamDef& Row(std::string_view name) { return *params::FindParam(name); }
+};
+const InterfaceRows& Rows() {
+  static const InterfaceRows rows;
+  return rows;
+}
+
+// What the editors show of the Bluetooth texts.
 constexpr int kNameShown = 16, kPasswordShown = 6;
 
 // The entry a rate missing from the offered rates shows ("14400").
 constexpr int kBaudFallbackEntry = 4;
-constexpr std::array<uint32_t, 4> kDataBits = {8, 7, 6, 5};
+// The stroke delay is offered in steps of 20 ms up to its row's maximum.
 constexpr uint32_t kStrokeStepMs = 20;
-constexpr int kStrokeEntries = 3;
 
 // Interface radios, in the order of the interface type values 0..5.
 constexpr std::array<int, 6> kInterfaceRadios = {V::kRadioRs232,     V::kRadioDataPipe,
@@ -46,19 +60,30 @@ std::vector<const char*> Items(std::initializer_list<const char*> items) {
   return items;
 }
 
+// A list entry's text, kept for as long as the program runs (the tables hold plain pointers).
+const char* Kept(std::string text) {
+  static std::set<std::string> texts;
+  return texts.insert(std::move(text)).first->c_str();
+}
+
+// Entries showing the numbers first..last (counting down when first > last), `step` apart.
+std::vector<const char*> NumberItems(uint32_t first, uint32_t last, uint32_t step = 1) {
+  std::vector<const char*> items;
+  const uint32_t count = (first > last ? first - last : last - first) / step + 1;
+  for (uint32_t k = 0; k < count; ++k)
+    items.push_back(Kept(std::to_string(first > last ? first - k * step : first + k * step)));
+  return items;
+}
+
 // The offered baud rates as the list shows them.
 std::vector<const char*> BaudItems() {
-  static const auto texts = [] {
-    std::vector<std::string> made;
-    for (const int baud : devlink::kBaudRates) made.push_back(std::to_string(baud));
-    return made;
-  }();
   std::vector<const char*> items;
-  for (const std::string& text : texts) items.push_back(text.c_str());
+  for (const int baud : devlink::kBaudRates) items.push_back(Kept(std::to_string(baud)));
   return items;
 }
 
 PageTable InterfaceTable() {
+  const InterfaceRows& rows = Rows();
   PageBuilder page;
   const char* const kTypes[] = {wxTRANSLATE("RS232"),       wxTRANSLATE("USB DataPipe"),
                                 wxTRANSLATE("USB HID-KBW"), wxTRANSLATE("USB Com Port Emulation"),
@@ -83,13 +108,15 @@ PageTable InterfaceTable() {
       .Choice(1229, wxTRANSLATE("Baud Rate:"), V::kListBaud, {}, BaudItems(),
               wxTRANSLATE("The baudrate of the com port, you can change to other value in the "
                           "combo box!"))
-      .Choice(1230, wxTRANSLATE("Data Bit:"), V::kListDataBits, {}, Items({"8", "7", "6", "5"}),
+      .Choice(1230, wxTRANSLATE("Data Bit:"), V::kListDataBits, {},
+              NumberItems(rows.dataBits.max, rows.dataBits.min),
               wxTRANSLATE("The data bit of the com port, you can change to other value in the "
                           "combo box!"))
       .Choice(1231, wxTRANSLATE("Parity:"), V::kListParity, {}, Items({"No", "Odd", "Even"}),
               wxTRANSLATE("The parity of the com port, you can change to other value in the combo "
                           "box!"))
-      .Choice(1232, wxTRANSLATE("Stop Bit:"), V::kListStopBits, {}, Items({"1", "2"}),
+      .Choice(1232, wxTRANSLATE("Stop Bit:"), V::kListStopBits, {},
+              NumberItems(rows.stopBits.min, rows.stopBits.max),
               wxTRANSLATE("The stop bit of the com port, you can change to other value in the "
                           "combo box!"));
 
@@ -106,7 +133,7 @@ PageTable InterfaceTable() {
                "Turkey F", "Turkey Q",        "U.K"}),
           wxTRANSLATE("Setting the kind of the keyboard, the default kind is U.S keyboard!"))
       .Choice(1226, wxTRANSLATE("Stroke Delay (ms):"), V::kListStrokeDelay, {},
-              Items({"0", "20", "40"}),
+              NumberItems(0, rows.strokeDelay.max, kStrokeStepMs),
               wxTRANSLATE("Setting the delay of the character, the default choosing is not to "
                           "delay, you can select other delay value in the combo box!"))
       .Check(1227, wxTRANSLATE("Unknown characters Beep"), Bound("keyboard.unknown_char_beep"),
@@ -156,10 +183,10 @@ void Select(wxChoice* list, int entry) {
   if (list && entry >= 0 && entry < static_cast<int>(list->GetCount())) list->SetSelection(entry);
 }
 
-// Text of a block field: at most `shown` of its first `length` bytes, up to a NUL.
-void LoadText(CValueEdit* edit, const uint32_t* block, int slot, uint32_t length) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(block + slot);
-  edit->SetBytes(bytes, static_cast<int>(std::min<uint32_t>(length, kFieldBytes)));
+// A text as the device takes it (its length counts); the editor shows it up to a NUL.
+void LoadText(CValueEdit* edit, const uint32_t* block, const params::ParamDef& row) {
+  const std::string bytes = params::RowBytes(block, row);
+  edit->SetBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 }  // namespace
@@ -236,72 +263,76 @@ void CInterfaceView::OnInterfaceRadio(wxCommandEvent& event) {
 uint32_t* CInterfaceView::Block() const {
   int slots = 0;
   uint32_t* block = GetDevice() ? GetDevice()->Block(kBlock, &slots) : nullptr;
-  return block && slots >= 29 ? block : nullptr;
+  return block && slots >= params::BlockSlotCount(kBlock) ? block : nullptr;
 }
 
 void CInterfaceView::LoadControls() {
   uint32_t* block = Block();
   if (!block) return;
   CLeafForm::LoadControls();
+  const InterfaceRows& rows = Rows();
+  // A delay between the steps shows as the step below it, one beyond the list as its last.
   Select(ChoiceOf(this, kListStrokeDelay),
-         static_cast<int>(
-             std::min<uint32_t>(block[kSlotStrokeDelay] / kStrokeStepMs, kStrokeEntries - 1)));
-  LoadText(Edit(kEditName), block, kSlotName, block[kSlotNameLength]);
-  LoadText(Edit(kEditPassword), block, kSlotPassword, block[kSlotPasswordLength]);
+         static_cast<int>(std::min(block[rows.strokeDelay.slot], rows.strokeDelay.max) /
+                          kStrokeStepMs));
+  LoadText(Edit(kEditName), block, rows.name);
+  LoadText(Edit(kEditPassword), block, rows.password);
   shownName_ = Edit(kEditName)->GetValue();
   shownPassword_ = Edit(kEditPassword)->GetValue();
-  Select(ChoiceOf(this, kListStopBits), static_cast<int>(block[kSlotStopBits]) - 1);
+  Select(ChoiceOf(this, kListStopBits),
+         static_cast<int>(block[rows.stopBits.slot]) - static_cast<int>(rows.stopBits.min));
   // The list reads No, Odd, Even while the block counts 1 as even and 2 as odd.
-  const uint32_t parity = block[kSlotParity];
+  const uint32_t parity = block[rows.parity.slot];
   Select(ChoiceOf(this, kListParity), parity == 1 ? 2 : parity == 2 ? 1 : static_cast<int>(parity));
   const auto& bauds = devlink::kBaudRates;
-  const auto baud = std::find(bauds.begin(), bauds.end(), static_cast<int>(block[kSlotBaud]));
+  const auto baud = std::find(bauds.begin(), bauds.end(), static_cast<int>(block[rows.baud.slot]));
   Select(ChoiceOf(this, kListBaud),
          baud == bauds.end() ? kBaudFallbackEntry : static_cast<int>(baud - bauds.begin()));
-  const auto bits = std::find(kDataBits.begin(), kDataBits.end(), block[kSlotDataBits]);
-  Select(ChoiceOf(this, kListDataBits),
-         bits == kDataBits.end() ? 0 : static_cast<int>(bits - kDataBits.begin()));
-  ShowSettingGroup(block[0]);
+  // The list counts down from the most data bits; a value outside the row shows the first.
+  const uint32_t bits = block[rows.dataBits.slot];
+  Select(ChoiceOf(this, kListDataBits), bits >= rows.dataBits.min && bits <= rows.dataBits.max
+                                            ? static_cast<int>(rows.dataBits.max - bits)
+                                            : 0);
+  ShowSettingGroup(block[rows.type.slot]);
 }
 
 // A text the user changed replaces the whole field and its length; one left as shown stays as
 // the device reported it, even when the editor shows only its beginning.
-static void StoreText(CValueEdit* edit, uint32_t* block, int slot, int lengthSlot, int shown,
-                      bool* changed) {
-  uint8_t typed[kFieldBytes] = {};
-  const int count = edit->GetBytes(typed, shown);
-  auto* field = reinterpret_cast<uint8_t*>(block + slot);
-  if (std::memcmp(field, typed, static_cast<size_t>(shown)) == 0) return;
-  std::memcpy(field, typed, kFieldBytes);
-  block[lengthSlot] = static_cast<uint32_t>(
-      strnlen(reinterpret_cast<const char*>(typed), static_cast<size_t>(count)));
-  *changed = true;
+void CInterfaceView::StoreText(int editId, const wxString& shown, const params::ParamDef& row,
+                               int shownBytes) {
+  CValueEdit* edit = Edit(editId);
+  if (edit->GetValue() == shown) return;
+  std::string typed(static_cast<size_t>(shownBytes), '\0');
+  typed.resize(
+      static_cast<size_t>(edit->GetBytes(reinterpret_cast<uint8_t*>(typed.data()), shownBytes)));
+  // The device takes a text up to its first NUL.
+  typed.resize(std::min(typed.size(), typed.find('\0')));
+  if (params::SetRowText(Block(), row, typed)) MarkChanged();
 }
 
 void CInterfaceView::StoreControls() {
   uint32_t* block = Block();
   if (!block) return;
   CLeafForm::StoreControls();
+  const InterfaceRows& rows = Rows();
   if (const int entry = ChoiceOf(this, kListStrokeDelay)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotStrokeDelay, static_cast<uint32_t>(entry) * kStrokeStepMs);
-  bool textChanged = false;
-  if (Edit(kEditName)->GetValue() != shownName_)
-    StoreText(Edit(kEditName), block, kSlotName, kSlotNameLength, kNameShown, &textChanged);
-  if (Edit(kEditPassword)->GetValue() != shownPassword_)
-    StoreText(Edit(kEditPassword), block, kSlotPassword, kSlotPasswordLength, kPasswordShown,
-              &textChanged);
-  if (textChanged) MarkChanged();
+    StoreSlot(block, rows.strokeDelay.slot, static_cast<uint32_t>(entry) * kStrokeStepMs);
+  StoreText(kEditName, shownName_, rows.name, kNameShown);
+  StoreText(kEditPassword, shownPassword_, rows.password, kPasswordShown);
   // The serial settings only mean something for the interfaces that are a serial line.
-  if (block[0] != 0 && block[0] != 3) return;
+  if (const uint32_t type = block[rows.type.slot]; type != 0 && type != 3) return;
   if (const int entry = ChoiceOf(this, kListStopBits)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotStopBits, static_cast<uint32_t>(entry) + 1);
+    StoreSlot(block, rows.stopBits.slot, rows.stopBits.min + static_cast<uint32_t>(entry));
   if (const int entry = ChoiceOf(this, kListParity)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotParity, entry == 1 ? 2u : entry == 2 ? 1u : static_cast<uint32_t>(entry));
+    StoreSlot(block, rows.parity.slot,
+              entry == 1   ? 2u
+              : entry == 2 ? 1u
+                           : static_cast<uint32_t>(entry));
   if (const int entry = ChoiceOf(this, kListBaud)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotBaud,
+    StoreSlot(block, rows.baud.slot,
               static_cast<uint32_t>(devlink::kBaudRates[static_cast<size_t>(entry)]));
   if (const int entry = ChoiceOf(this, kListDataBits)->GetSelection(); entry != wxNOT_FOUND)
-    StoreSlot(block, kSlotDataBits, kDataBits[static_cast<size_t>(entry)]);
+    StoreSlot(block, rows.dataBits.slot, rows.dataBits.max - static_cast<uint32_t>(entry));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/leaf_form.h"
+#include "params/catalogue.h"
 
 namespace forms {
 
@@ -52,6 +53,8 @@ class CInterfaceView : public CLeafForm {
   void ShowSettingGroup(uint32_t interfaceType);
   void OnInterfaceRadio(wxCommandEvent& event);
   uint32_t* Block() const;
+  // Stores a Bluetooth text the user changed (with its length) through its catalogue row.
+  void StoreText(int editId, const wxString& shown, const params::ParamDef& row, int shownBytes);
 
   // The name and password as the editors were given them: a text left as shown is never
   // written back, so bytes the editor cannot show survive a visit.

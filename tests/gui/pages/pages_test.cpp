@@ -259,6 +259,19 @@ void ExpectBoundAndTranslated(forms::CLeafForm* page) {
       ASSERT_NE(row, nullptr) << controlSpec.id;
       EXPECT_EQ(controlSpec.maximum, row->max) << controlSpec.id;
     }
+    // A bound list or radio offers only values its row admits.
+    if ((controlSpec.kind == forms::ControlKind::kChoice ||
+         controlSpec.kind == forms::ControlKind::kRadio) &&
+        controlSpec.bind.block != 0) {
+      const params::ParamDef* row = RowAt(controlSpec.bind.block, controlSpec.bind.slot);
+      ASSERT_NE(row, nullptr) << controlSpec.id;
+      if (controlSpec.kind == forms::ControlKind::kChoice) {
+        EXPECT_LE(controlSpec.items.size(), size_t{row->max} + 1) << controlSpec.id;
+      } else {
+        EXPECT_GE(controlSpec.bind.value, row->min) << controlSpec.id;
+        EXPECT_LE(controlSpec.bind.value, row->max) << controlSpec.id;
+      }
+    }
     if (controlSpec.tooltip) {
       EXPECT_EQ(control->GetToolTipText(),
                 wxGetTranslation(wxString::FromUTF8(controlSpec.tooltip)))

@@ -71,5 +71,31 @@ TEST(Store, TextsAreLittleEndianBytesInsideTheSlots) {
   EXPECT_EQ(store.AsRead(175), nullptr);
 }
 
+// The pages work on a block, not the store: a store reports a change only when a byte of the
+// field or its length moved, and reads give the text up to its NUL or, for the device, every
+// byte its length counts.
+TEST(Store, RowAccessorsOnABlockReportChangesAndHonourTheLength) {
+  ParameterStore store;
+  const ParamDef& suffix = *FindParam("suffix.user_text");
+  uint32_t* block = store.Block(suffix.block);
+  EXPECT_TRUE(SetRowText(block, suffix, std::string("A\0B", 3)));
+  EXPECT_EQ(block[suffix.partner], 3u);
+  EXPECT_EQ(RowText(block, suffix), "A");
+  EXPECT_EQ(RowBytes(block, suffix), std::string("A\0B", 3));
+  EXPECT_FALSE(SetRowText(block, suffix, std::string("A\0B", 3)));
+  block[suffix.partner] = 2;  // a length that disagrees with the bytes is a change to mend
+  EXPECT_EQ(RowBytes(block, suffix), std::string("A\0", 2));
+  EXPECT_TRUE(SetRowText(block, suffix, std::string("A\0B", 3)));
+  block[suffix.partner] = 999;  // never beyond the field
+  EXPECT_EQ(RowBytes(block, suffix).size(), size_t{suffix.bytes});
+
+  // A field alone keeps the length; a row without a length slot has the whole field.
+  EXPECT_TRUE(SetRowField(block, suffix, "XY"));
+  EXPECT_EQ(block[suffix.partner], 999u);
+  const ParamDef& esn = *FindParam("device.esn");
+  EXPECT_TRUE(SetRowText(store.Block(esn.block), esn, std::string(25, 'e')));
+  EXPECT_EQ(RowBytes(store.Block(esn.block), esn), std::string(20, 'e'));
+}
+
 }  // namespace
 }  // namespace params

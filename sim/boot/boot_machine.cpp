@@ -62,6 +62,16 @@ bool BootMachine::IsFreshProbe() const {
   return NowMs() - lastProbeAnswerMs_ > kProbeInFlightMs;
 }
 
+void BootMachine::AnswerFirstProbe(ByteSink& out) {
+  if (Options().fault != BootFault::kBangFirst || bangSent_) {
+    AnswerProbe(out);
+    return;
+  }
+  bangSent_ = true;
+  out.Send("!");
+  After(100, [this](ByteSink& o) { AnswerProbe(o); });
+}
+
 void BootMachine::AnswerProbe(ByteSink& out) {
   lastProbeAnswerMs_ = NowMs();
   out.Send("<");
@@ -78,23 +88,39 @@ bool BootMachine::CutPowerAt(size_t received, size_t total, ByteSink& out) {
   return true;
 }
 
-BootMachine::FrameVerdict BootMachine::VerdictForFrame(int index) {
+BootMachine::FrameFate BootMachine::JudgeFrame(bool intact, int index, uint8_t askAgain,
+                                               uint8_t unexpected, ByteSink& out) {
+  const FrameFate fate = FateOfFrame(intact, index, askAgain, unexpected, out);
+  if (fate != FrameFate::kTake) frame_.clear();
+  return fate;
+}
+
+BootMachine::FrameFate BootMachine::FateOfFrame(bool intact, int index, uint8_t askAgain,
+                                                uint8_t unexpected, ByteSink& out) {
+  if (!intact) {
+    Reply(out, askAgain);
+    return FrameFate::kDropped;
+  }
   const BootOptions& o = Options();
+  const bool first = index == 0;
   switch (o.fault) {
     case BootFault::kReject:
-      if (index == 0 && rejectsDone_ < o.faultCount) {
-        ++rejectsDone_;
-        return FrameVerdict::kReject;
-      }
-      return FrameVerdict::kAccept;
+      if (!first || rejectsDone_ >= o.faultCount) return FrameFate::kTake;
+      ++rejectsDone_;
+      Reply(out, askAgain);
+      return FrameFate::kDropped;
     case BootFault::kUnexpected:
-      return index == 0 ? FrameVerdict::kUnexpected : FrameVerdict::kAccept;
+      if (!first) return FrameFate::kTake;
+      Reply(out, unexpected);
+      return FrameFate::kDead;
     case BootFault::kSilent:
-      return FrameVerdict::kSilent;
+      return FrameFate::kDead;
     case BootFault::kHangUp:
-      return index == 0 ? FrameVerdict::kHangUp : FrameVerdict::kAccept;
+      if (!first) return FrameFate::kTake;
+      out.HangUp();
+      return FrameFate::kHungUp;
     default:
-      return FrameVerdict::kAccept;
+      return FrameFate::kTake;
   }
 }
 

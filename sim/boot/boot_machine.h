@@ -37,9 +37,21 @@ class BootMachine {
   void Reply(ByteSink& out, const std::vector<uint8_t>& bytes);
   void Reply(ByteSink& out, uint8_t byte) { Reply(out, std::vector<uint8_t>{byte}); }
 
-  enum class FrameVerdict { kAccept, kReject, kUnexpected, kSilent, kHangUp };
-  // What to do with a good data frame: the injected fault applies to the first one.
-  FrameVerdict VerdictForFrame(int index);
+  // What becomes of a received data frame. kTake: keep its data and acknowledge it; kDropped:
+  // it was asked for again; kDead: the loader falls silent; kHungUp: the line was dropped.
+  enum class FrameFate { kTake, kDropped, kDead, kHungUp };
+  // Judges data frame `index`: a damaged one is asked for again with askAgain; a whole one meets
+  // the injected fault (which applies to the first frame), whose answer goes out here
+  // (askAgain for a rejection, unexpected for the unexpected-answer fault). A frame to take is
+  // not acknowledged yet: the loader does that once it has kept the data. Any other frame is
+  // dropped from frame_.
+  FrameFate JudgeFrame(bool intact, int index, uint8_t askAgain, uint8_t unexpected, ByteSink& out);
+
+  // Adds a received byte to frame_: true once the frame holds `size` bytes.
+  bool CollectFrame(uint8_t byte, size_t size) {
+    frame_.push_back(byte);
+    return frame_.size() == size;
+  }
 
   void LeaveToApplication() { exitToApp_ = true; }
   void CompletedPart() { completedPart_ = true; }
@@ -47,19 +59,29 @@ class BootMachine {
   // reached the cut; the line is then dropped and the machine must fall silent.
   bool CutPowerAt(size_t received, size_t total, ByteSink& out);
 
+  // Answers the probe that wakes the loader: '<', or with the bang-first fault (once a run of
+  // the loader) a '!' first and the '<' a moment later.
+  void AnswerFirstProbe(ByteSink& out);
   // Answers a probe with '<'. A probe that comes soon after the last '<' was already on its way
   // and is not answered again; a later one is a new probe (the host looked for the device again).
   void AnswerProbe(ByteSink& out);
   bool IsFreshProbe() const;
+
+  // The data frame being received, for loaders that take frames byte by byte.
+  std::vector<uint8_t> frame_;
 
  private:
   struct Timed {
     uint64_t dueMs;
     Action action;
   };
+  FrameFate FateOfFrame(bool intact, int index, uint8_t askAgain, uint8_t unexpected,
+                        ByteSink& out);
+
   std::vector<Timed> timed_;
   uint64_t lineBusyUntilUs_ = 0;
   int rejectsDone_ = 0;
+  bool bangSent_ = false;
   uint64_t lastProbeAnswerMs_ = 0;
   bool exitToApp_ = false;
   bool powerCut_ = false;

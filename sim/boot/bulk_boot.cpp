@@ -92,27 +92,11 @@ void BulkBoot::OnFrame(ByteSink& out) {
   const bool good = common::Crc32(buffer_.data(), length + 4) == Le32(&buffer_[length + 4]);
   std::vector<uint8_t> data(buffer_.begin() + 4, buffer_.begin() + 4 + static_cast<long>(length));
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(WireLength(length)));
-  if (!good) {
-    Reply(out, kNak);
+  const FrameFate fate = JudgeFrame(good, frameIndex_, kNak, kRefused, out);
+  if (fate == FrameFate::kDropped) return;
+  if (fate != FrameFate::kTake) {
+    step_ = Step::kDead;  // a hang-up too: the bulk loader is started only by its request
     return;
-  }
-  switch (VerdictForFrame(frameIndex_)) {
-    case FrameVerdict::kReject:
-      Reply(out, kNak);
-      return;
-    case FrameVerdict::kUnexpected:
-      Reply(out, kRefused);
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kSilent:
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kHangUp:
-      step_ = Step::kDead;
-      out.HangUp();
-      return;
-    case FrameVerdict::kAccept:
-      break;
   }
   image_.insert(image_.end(), data.begin(), data.end());
   ++frameIndex_;

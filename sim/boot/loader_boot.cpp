@@ -26,13 +26,7 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
     case Step::kWaitProbe:
       if (byte != '?') return;
       ++probesSeen_;
-      if (Options().fault == BootFault::kBangFirst && !bangSent_) {
-        bangSent_ = true;
-        out.Send("!");
-        After(100, [this](ByteSink& o) { AnswerProbe(o); });
-      } else {
-        AnswerProbe(out);
-      }
+      AnswerFirstProbe(out);
       loader_.clear();
       step_ = Step::kLoader;
       return;
@@ -81,8 +75,7 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
       }
       return;
     case Step::kFrames:
-      frame_.push_back(byte);
-      if (frame_.size() == static_cast<size_t>(frameSize_) + 2) OnFrame(out);
+      if (CollectFrame(byte, static_cast<size_t>(frameSize_) + 2)) OnFrame(out);
       return;
     case Step::kBusy:
     case Step::kDead:
@@ -93,32 +86,11 @@ void LoaderBoot::OnByte(uint8_t byte, ByteSink& out) {
 void LoaderBoot::OnFrame(ByteSink& out) {
   uint8_t sum = 0;
   for (size_t i = 0; i + 1 < frame_.size(); ++i) sum ^= frame_[i];
-  const bool good = frame_[0] == 0x02 && sum == frame_.back();
-  if (!good) {
-    frame_.clear();
-    Reply(out, '!');
-    return;
-  }
-  switch (VerdictForFrame(frameIndex_)) {
-    case FrameVerdict::kReject:
-      frame_.clear();
-      Reply(out, '!');
-      return;
-    case FrameVerdict::kUnexpected:
-      frame_.clear();
-      Reply(out, 'X');
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kSilent:
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kHangUp:
-      step_ = Step::kWaitProbe;
-      out.HangUp();
-      return;
-    case FrameVerdict::kAccept:
-      break;
-  }
+  const bool intact = frame_[0] == 0x02 && sum == frame_.back();
+  const FrameFate fate = JudgeFrame(intact, frameIndex_, '!', 'X', out);
+  if (fate == FrameFate::kDead) step_ = Step::kDead;
+  if (fate == FrameFate::kHungUp) step_ = Step::kWaitProbe;
+  if (fate != FrameFate::kTake) return;
   image_.insert(image_.end(), frame_.begin() + 1, frame_.end() - 1);
   frame_.clear();
   if (CutPowerAt(image_.size(), static_cast<size_t>(frames_) * static_cast<size_t>(frameSize_),

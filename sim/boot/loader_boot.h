@@ -20,7 +20,6 @@ class LoaderBoot : public BootMachine {
   void StartProgramming();
 
   Step step_ = Step::kWaitProbe;
-  bool bangSent_ = false;
   int probesSeen_ = 0;
   std::vector<uint8_t> loader_;
   int frameSize_ = 14;
@@ -28,7 +27,6 @@ class LoaderBoot : public BootMachine {
   int address_ = 0;
   int frames_ = 0;
   int frameIndex_ = 0;
-  std::vector<uint8_t> frame_;
   std::vector<uint8_t> image_;
 };
 

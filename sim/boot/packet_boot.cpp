@@ -30,13 +30,7 @@ void PacketBoot::OnBytes(const uint8_t* data, size_t count, const LineState& lin
     switch (step_) {
       case Step::kWaitProbe:
         if (byte != '?') break;
-        if (Options().fault == BootFault::kBangFirst && !bangSent_) {
-          bangSent_ = true;
-          out.Send("!");
-          After(100, [this](ByteSink& o) { AnswerProbe(o); });
-        } else {
-          AnswerProbe(out);
-        }
+        AnswerFirstProbe(out);
         packet_.clear();
         step_ = Step::kCommands;
         break;
@@ -44,8 +38,7 @@ void PacketBoot::OnBytes(const uint8_t* data, size_t count, const LineState& lin
         OnCommandByte(byte, out);
         break;
       case Step::kFrames:
-        frame_.push_back(byte);
-        if (frame_.size() == static_cast<size_t>(frameSize_) + 5) OnFrame(out);
+        if (CollectFrame(byte, static_cast<size_t>(frameSize_) + 5)) OnFrame(out);
         break;
       case Step::kBusy:
       case Step::kDead:
@@ -145,31 +138,12 @@ void PacketBoot::Answer(const std::string& payload, ByteSink& out) {
 
 void PacketBoot::OnFrame(ByteSink& out) {
   const size_t body = static_cast<size_t>(frameSize_) + 1;
-  const bool good = frame_[0] == 0x02 && common::Crc32(frame_.data(), body) == Msb32(&frame_[body]);
-  if (!good) {
-    frame_.clear();
-    Reply(out, '!');
-    return;
-  }
-  switch (VerdictForFrame(frameIndex_)) {
-    case FrameVerdict::kReject:
-      frame_.clear();
-      Reply(out, '!');
-      return;
-    case FrameVerdict::kUnexpected:
-      Reply(out, 'X');
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kSilent:
-      step_ = Step::kDead;
-      return;
-    case FrameVerdict::kHangUp:
-      step_ = Step::kWaitProbe;
-      out.HangUp();
-      return;
-    case FrameVerdict::kAccept:
-      break;
-  }
+  const bool intact =
+      frame_[0] == 0x02 && common::Crc32(frame_.data(), body) == Msb32(&frame_[body]);
+  const FrameFate fate = JudgeFrame(intact, frameIndex_, '!', 'X', out);
+  if (fate == FrameFate::kDead) step_ = Step::kDead;
+  if (fate == FrameFate::kHungUp) step_ = Step::kWaitProbe;
+  if (fate != FrameFate::kTake) return;
   image_.insert(image_.end(), frame_.begin() + 1, frame_.begin() + static_cast<long>(body));
   frame_.clear();
   if (CutPowerAt(image_.size(), static_cast<size_t>(dataLength_), out)) {

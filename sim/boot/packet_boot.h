@@ -24,7 +24,6 @@ class PacketBoot : public BootMachine {
 
   int bootType_;
   Step step_ = Step::kWaitProbe;
-  bool bangSent_ = false;
   std::vector<uint8_t> packet_;
   int dataLength_ = 0;
   int frames_ = 0;
@@ -32,7 +31,6 @@ class PacketBoot : public BootMachine {
   long long address_ = -1;
   std::string fileType_, fileName_, baudCommand_;
   int frameIndex_ = 0;
-  std::vector<uint8_t> frame_;
   std::vector<uint8_t> image_;
 };
 

@@ -62,10 +62,11 @@ int DropUnasked(CCommandTransport& transport, uint32_t token) {
   return dropped;
 }
 
-bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log) {
+bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log, bool startLog) {
   DrainReceiver(transport, token);
   const uint8_t probe = kProbeByte;
   if (transport.WriteBytes(&probe, 1, token) != 1) return false;
+  if (startLog && log != nullptr) log->Reset();
   Trace(log, &probe, 1, IOLog::kSent);
   uint8_t answer = 0;
   const int got = transport.ReadExact(&answer, 1, kProbeAnswerMs, token);

@@ -54,8 +54,10 @@ int DrainReceiver(CCommandTransport& transport, uint32_t token,
 // Discards what has arrived and no one asked for, without waiting for more.
 int DropUnasked(CCommandTransport& transport, uint32_t token);
 
-// Drain, '?', one byte within 500 ms: true when it is '!'.
-bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log = nullptr);
+// Drain, '?', one byte within 500 ms: true when it is '!'. With startLog the log is emptied
+// once the '?' has gone out, so that it begins with this probe (the check of a new connection).
+bool Probe(CCommandTransport& transport, uint32_t token, IOLog* log = nullptr,
+           bool startLog = false);
 
 // Drain, the framed set, one byte within 500 ms: true when it is ACK.
 bool SendFramedSet(CCommandTransport& transport, std::string_view keyword, std::string_view value,

@@ -3,8 +3,6 @@
 #include <chrono>
 
 #include "link/answer_frame.h"
-#include "link/frames.h"
-#include "platform/clock.h"
 
 namespace devlink {
 
@@ -61,25 +59,7 @@ int CDeviceSession::Close() {
 }
 
 int CDeviceSession::CheckConnection(IOLog* log) {
-  transport_.Drain(CLinkLock::kNoToken);
-  // Swallow what the scanner was still sending, but not for ever from a device that never
-  // stops.
-  uint8_t scratch[kCheckDrainChunk];
-  const uint64_t start = platform::MonotonicMs();
-  while (platform::MonotonicMs() - start < static_cast<uint64_t>(kReceiverDrainLimitMs) &&
-         transport_.ReadUpTo(scratch, kCheckDrainChunk, kCheckDrainInactivityMs,
-                             CLinkLock::kNoToken) > 0) {
-  }
-  const uint8_t probe = kProbeByte;
-  if (transport_.WriteBytes(&probe, 1, CLinkLock::kNoToken) != 1) return 0;
-  if (log) {
-    log->Reset();
-    log->Append(&probe, 1, IOLog::kSent);
-  }
-  uint8_t answer = 0;
-  const int got = transport_.ReadUpTo(&answer, 1, kCheckAnswerMs, CLinkLock::kNoToken);
-  if (log) log->Append(&answer, static_cast<size_t>(got), IOLog::kReceived);
-  return got == 1 && answer == kProbeAnswer ? 1 : 0;
+  return Probe(transport_, CLinkLock::kNoToken, log, /*startLog=*/true) ? 1 : 0;
 }
 
 void CDeviceSession::RunWorker(WorkerJob job) {

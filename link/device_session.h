@@ -47,9 +47,6 @@ class CDeviceSession {
   static constexpr int kWorkerStillActive = 259;
   // The exit code of a worker whose job failed with an exception.
   static constexpr int kWorkerFailed = 1;
-  static constexpr int kCheckDrainChunk = 100;
-  static constexpr int kCheckDrainInactivityMs = 400;
-  static constexpr int kCheckAnswerMs = 500;
 
   CDeviceSession();
   virtual ~CDeviceSession();
@@ -70,8 +67,8 @@ class CDeviceSession {
   // The kind that the link's open channel and flags give.
   LinkKind KindFromLink() const;
 
-  // The connection check after the link opens: swallow what the device was still sending, '?'
-  // (logged after a Reset of the log), one byte within 500 ms (logged): 1 when it is '!'.
+  // The connection check after the link opens: the probe of answer_frame.h (drain, '?', one
+  // byte within 500 ms: 1 when it is '!'), which starts a new log (Reset before the '?').
   int CheckConnection(IOLog* log);
 
   // Starts job on the worker thread. False (and nothing starts) while the previous worker is

@@ -9,13 +9,13 @@
 #include <set>
 
 #include "cli/command.h"
+#include "cli/device_config.h"
 #include "cli/file_pattern.h"
 #include "common/translate.h"
 #include "link/io_log.h"
 #include "params/catalogue.h"
 #include "params/config_file.h"
 #include "params/profile.h"
-#include "params/session_jobs.h"
 #include "params/value_text.h"
 #include "platform/files.h"
 
@@ -43,15 +43,12 @@ struct ReadRequest {
 
 int Read(cli::CliContext& context, const ReadRequest& request) {
   const bool partial = request.partial;
-  if (!context.OpenLink()) return cli::kExitNoDevice;
   devlink::IOLog log;
-  if (!context.DeviceAnswers(&log)) return context.Fail(cli::kExitNoDevice, "no device answers");
-
   params::ParameterStore store;
-  context.FillInterfaceBlock(store);
-  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
-  if (!read.done || read.accepted == 0)
-    return context.Fail(cli::kExitNoDevice, "the device stopped answering during the read");
+  params::ReadResult read;
+  int exitCode = cli::kExitDone;
+  if (!cli::ReadWholeDevice(context, store, log, &exitCode, /*allowIncomplete=*/true, &read))
+    return exitCode;
 
   const params::ParamDef* serial = params::FindParam(kSerialNumberName);
   const std::string serialText = serial ? store.GetText(*serial) : std::string();

@@ -4,11 +4,9 @@
 
 #include "cli/command.h"
 #include "cli/device_config.h"
-#include "common/translate.h"
 #include "link/io_log.h"
 #include "params/catalogue.h"
 #include "params/factory_mode.h"
-#include "params/session_jobs.h"
 #include "params/value_text.h"
 
 namespace {
@@ -51,42 +49,19 @@ bool ParseAssignments(const std::vector<std::string>& args, bool factoryData,
   return true;
 }
 
-std::string JsonList(const std::vector<std::string>& items) {
-  std::string list = "[";
-  for (const std::string& item : items)
-    list += (list.size() > 1 ? "," : "") + cli::JsonString(item);
-  return list + "]";
-}
-
 int Set(cli::CliContext& context, const std::vector<Assignment>& assignments, bool factoryData,
         bool noBackup) {
-  std::string error;
   devlink::IOLog log;
   params::ParameterStore store;
   int exitCode = cli::kExitDone;
   if (!cli::ReadWholeDevice(context, store, log, &exitCode, noBackup)) return exitCode;
+  std::string error;
   for (const Assignment& a : assignments) params::SetValueFromText(store, *a.def, a.value, &error);
   std::string backup;
   if (store.AnyChanged() && !cli::BackupBeforeSave(context, store, noBackup, &backup, &exitCode))
     return exitCode;
 
-  const params::SaveResult saved =
-      params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
-  std::vector<std::string> messages;
-  for (const std::string& m : saved.messages) messages.push_back(common::Translate(m));
-  std::string text;
-  for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + m;
-  if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
-  if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
-  if (!backup.empty()) text += "\nbackup: " + backup;
-  context.PrintResult(text, cli::JsonObject()
-                                .Add("ok", saved.accepted)
-                                .Add("backup", backup)
-                                .AddRaw("messages", JsonList(messages))
-                                .Add("set_batch", saved.setBatch)
-                                .Add("interface_batch", saved.interfaceBatch)
-                                .Add("reconnect", saved.interfaceChanged));
-  return saved.accepted ? cli::kExitDone : cli::kExitDeviceFailed;
+  return cli::SaveAndReport(context, store, log, factoryData, backup);
 }
 
 cli::DeviceWork PrepareSet(cli::CliContext& context, int* exitCode) {

@@ -5,11 +5,9 @@
 
 #include "cli/command.h"
 #include "cli/device_config.h"
-#include "common/translate.h"
 #include "link/io_log.h"
 #include "params/config_file.h"
 #include "params/factory_mode.h"
-#include "params/session_jobs.h"
 
 namespace {
 
@@ -38,24 +36,7 @@ int RunWrite(cli::CliContext& context) {
   if (store.AnyChanged() && !cli::BackupBeforeSave(context, store, noBackup, &backup, &exitCode))
     return exitCode;
 
-  const params::SaveResult saved =
-      params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
-  std::string text, list = "[";
-  for (const std::string& m : saved.messages) {
-    text += (text.empty() ? "" : "\n") + common::Translate(m);
-    list += (list.size() > 1 ? "," : "") + cli::JsonString(common::Translate(m));
-  }
-  if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
-  if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
-  if (!backup.empty()) text += "\nbackup: " + backup;
-  context.PrintResult(text, cli::JsonObject()
-                                .Add("ok", saved.accepted)
-                                .Add("backup", backup)
-                                .AddRaw("messages", list + "]")
-                                .Add("set_batch", saved.setBatch)
-                                .Add("interface_batch", saved.interfaceBatch)
-                                .Add("reconnect", saved.interfaceChanged));
-  return saved.accepted ? cli::kExitDone : cli::kExitDeviceFailed;
+  return cli::SaveAndReport(context, store, log, factoryData, backup);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ bool LoadConfigSource(CliContext& context, const std::string& path, const char* 
 }
 
 bool ReadWholeDevice(CliContext& context, params::ParameterStore& store, devlink::IOLog& log,
-                     int* exitCode, bool allowIncomplete) {
+                     int* exitCode, bool allowIncomplete, params::ReadResult* readResult) {
   if (!context.OpenLink()) {
     *exitCode = kExitNoDevice;
     return false;
@@ -105,7 +105,9 @@ bool ReadWholeDevice(CliContext& context, params::ParameterStore& store, devlink
     return false;
   }
   context.FillInterfaceBlock(store);
-  const params::ReadResult read = params::RunFullRead(context.Session(), store, &log);
+  params::ReadResult local;
+  params::ReadResult& read = readResult != nullptr ? *readResult : local;
+  read = params::RunFullRead(context.Session(), store, &log);
   if (!read.done || read.accepted == 0) {
     *exitCode = context.Fail(kExitNoDevice, "the device stopped answering during the read");
     return false;
@@ -132,6 +134,29 @@ bool BackupBeforeSave(CliContext& context, const params::ParameterStore& store, 
   }
   *path = backup.path;
   return true;
+}
+
+int SaveAndReport(CliContext& context, params::ParameterStore& store, devlink::IOLog& log,
+                  bool factoryData, const std::string& backup) {
+  const params::SaveResult saved =
+      params::RunSave(context.Session(), store, &log, context.SaveOptionsFor(factoryData));
+  std::string text, list;
+  for (const std::string& m : saved.messages) {
+    const std::string message = common::Translate(m);
+    text += (text.empty() ? "" : "\n") + message;
+    list += (list.empty() ? "" : ",") + JsonString(message);
+  }
+  if (saved.setBatch.size() > 3) text += "\nsent " + saved.setBatch;
+  if (saved.interfaceBatch.size() > 3) text += "\nsent " + saved.interfaceBatch;
+  if (!backup.empty()) text += "\nbackup: " + backup;
+  context.PrintResult(text, JsonObject()
+                                .Add("ok", saved.accepted)
+                                .Add("backup", backup)
+                                .AddRaw("messages", "[" + list + "]")
+                                .Add("set_batch", saved.setBatch)
+                                .Add("interface_batch", saved.interfaceBatch)
+                                .Add("reconnect", saved.interfaceChanged));
+  return saved.accepted ? kExitDone : kExitDeviceFailed;
 }
 
 int DiffDevice(CliContext& context, const params::ConfigSource& source) {

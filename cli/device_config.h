@@ -12,6 +12,7 @@
 #include "link/io_log.h"
 #include "params/config_source.h"
 #include "params/parameter_store.h"
+#include "params/read_job.h"
 
 namespace cli {
 
@@ -20,11 +21,18 @@ namespace cli {
 bool LoadConfigSource(CliContext& context, const std::string& path, const char* usage,
                       params::ConfigSource* source, int* exitCode);
 
-// Opens the link, checks that the device answers and reads its whole configuration into the
-// as-read (and current) copies. An incomplete read fails with kExitDeviceFailed unless
-// allowIncomplete: a comparison or a backup with settings never read would be wrong.
+// How every command that reads the device opens it: opens the link, checks that the device
+// answers and reads its whole configuration into the as-read (and current) copies. An
+// incomplete read fails with kExitDeviceFailed unless allowIncomplete: a comparison or a backup
+// with settings never read would be wrong. *read (when given) receives the read's outcome.
 bool ReadWholeDevice(CliContext& context, params::ParameterStore& store, devlink::IOLog& log,
-                     int* exitCode, bool allowIncomplete = false);
+                     int* exitCode, bool allowIncomplete = false,
+                     params::ReadResult* read = nullptr);
+
+// set and write: saves what changed in store and prints what was sent and the device's answers
+// (backup names the backup taken before, if any). kExitDone when the device took it all.
+int SaveAndReport(CliContext& context, params::ParameterStore& store, devlink::IOLog& log,
+                  bool factoryData, const std::string& backup);
 
 // The backup before a save: the as-read copies of store, kept for the device. With noBackup
 // nothing is written (*path stays empty). When it cannot be written, prints why and returns

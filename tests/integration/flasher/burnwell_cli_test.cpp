@@ -1,6 +1,7 @@
 // burnwell-cli against scanner-sim: exit codes, messages and the log path.
 #include <cstdio>
 
+#include "flasher/device_probe.h"
 #include "integration/flasher/flasher_fixture.h"
 #include "platform/process.h"
 
@@ -90,6 +91,31 @@ TEST_F(BurnwellCliTest, ProbeFindsTheDeviceOrReportsNone) {
   const CliRun run = Run("--port 3 probe");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Engine: TK3705(Tarn)"), std::string::npos) << run.output;
+}
+
+// burnwell-cli decides "device identified" (and so whether a flash first asks the application
+// for upgrade mode) by the window's rule, not by the length of the text alone.
+TEST_F(BurnwellCliTest, DeviceIsIdentifiedAsTheWindowIdentifiesIt) {
+  struct Case {
+    const char* info;
+    bool identified;
+  };
+  const Case cases[] = {
+      {"TK5182 Imager Tarn-III V3.2 Build 20100601", true},  // a full text
+      {"TK3914 V2010", true},   // a version-only text of a RAM-loader engine
+      {"TK3705 V3.05", false},  // a version-only text of another engine
+  };
+  for (const Case& c : cases) {
+    sim_.Stop();
+    ASSERT_TRUE(sim_.StartOnPort(com_.Path(), kPort, {"--firmware", c.info}));
+    ProbeOutcome window;
+    InterpretDeviceInformation(c.info, "", &window);
+    EXPECT_EQ(window.identified, c.identified) << c.info;
+    const CliRun run = Run("--json --port 3 probe");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string expected = std::string("\"identified\":") + (c.identified ? "true" : "false");
+    EXPECT_NE(run.output.find(expected), std::string::npos) << c.info << "\n" << run.output;
+  }
 }
 
 TEST_F(BurnwellCliTest, SilentDeviceEndsWithNoDevice) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "burnwell_gui_support.h"
 #include "flasher/gui/burnwell_dlg.h"
 #include "flasher/gui/control_ids.h"
 #include "flasher/gui/my_open_dlg.h"
@@ -21,17 +20,20 @@
 #include "flasher/messages.h"
 #include "flasher/products.h"
 #include "flasher/upgrade_settings.h"
-#include "integration/link/sim_process.h"
-#include "unit/flasher/kit_builder.h"
+#include "support/gui/gui_test.h"
+#include "support/kit_builder.h"
+#include "support/private_com_dir.h"
+#include "support/sim_process.h"
 
 namespace flasher::gui {
 namespace {
 
-using burnwelltest::Click;
-using burnwelltest::Find;
-using burnwelltest::PumpUntil;
-using burnwelltest::Screenshot;
-using burnwelltest::TextOf;
+using guitest::Click;
+using guitest::Find;
+using guitest::PumpUntil;
+using guitest::Screenshot;
+using guitest::TextOf;
+using namespace testsupport;  // kits, files, the simulator
 namespace fs = std::filesystem;
 
 constexpr int kPort = 3;
@@ -180,7 +182,7 @@ TEST_F(BurnwellWindowTest, GuidanceFollowsProductAndFile) {
     Screenshot(dlg_, "burnwell-guidance-bulk-" + Lang(chinese));
 
     // A plain image whose first word matches twice for JT655: a warning, FLASH still allowed.
-    burnwelltest::Choose(dlg_, kIdProductList, ProductIndex("JT655"));
+    guitest::Choose(dlg_, kIdProductList, ProductIndex("JT655"));
     dlg_->ChooseFirmware(uexeImage);
     EXPECT_EQ(Panel(), Shown({Msg::NotConnected, Msg::SelectAppOrKernel, Msg::ImageEngineMismatch,
                               Msg::ReadyToFlash, Msg::ConnectWhenProbing},
@@ -400,7 +402,7 @@ TEST_P(BurnwellFlashTest, PowerCutIsContinuedFromTheBootLoader) {
   const int com3 = Find<wxChoice>(dlg_, kIdPortList)->FindString("COM3");
   ASSERT_NE(com3, wxNOT_FOUND);
   auto probeAgain = [&] {
-    burnwelltest::Choose(dlg_, kIdPortList, com3);
+    guitest::Choose(dlg_, kIdPortList, com3);
     ASSERT_TRUE(PumpUntil([&] { return !dlg_->IsProbing(); }, 20000));
   };
 

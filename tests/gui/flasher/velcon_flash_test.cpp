@@ -16,11 +16,12 @@
 #include <wx/timer.h>
 
 #include "forms/config_form_view.h"
-#include "gui/support/device_dialog.h"
-#include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
+#include "support/gui/device_dialog.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
 
 namespace {

@@ -26,14 +26,15 @@
 #include "forms/pages/format_pages.h"
 #include "forms/pages/interface_pages.h"
 #include "forms/value_edit.h"
-#include "gui/support/device_dialog.h"
-#include "gui/support/gui_test.h"
 #include "params/catalogue.h"
 #include "platform/process.h"
 #include "shell/device_select_dlg.h"
 #include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
+#include "support/gui/device_dialog.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "forms/control_group.h"
 #include "forms/value_edit.h"
-#include "gui/support/gui_test.h"
+#include "support/gui/gui_test.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
-#include "gui/support/gui_test.h"
 #include "shell/language.h"
 #include "shell/language_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 
 namespace {
 

@@ -20,8 +20,6 @@
 #include "forms/config_form_view.h"
 #include "forms/message_box.h"
 #include "forms/param_overall.h"
-#include "gui/support/device_dialog.h"
-#include "gui/support/gui_test.h"
 #include "params/catalogue.h"
 #include "platform/files.h"
 #include "shell/device_select_dlg.h"
@@ -29,6 +27,9 @@
 #include "shell/main_frame.h"
 #include "shell/prog_status_bar.h"
 #include "shell/velcon_session.h"
+#include "support/gui/device_dialog.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include "forms/config_session.h"
 #include "forms/param_overall.h"
 #include "forms/value_edit.h"
-#include "gui/support/gui_test.h"
 #include "shell/velcon_session.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 
 namespace {
 

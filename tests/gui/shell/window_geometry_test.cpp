@@ -7,13 +7,13 @@
 #include <wx/display.h>
 
 #include "forms/config_form_view.h"
-#include "gui/support/gui_test.h"
 #include "link/velcon_files.h"
 #include "shell/language.h"
 #include "shell/main_frame.h"
 #include "shell/velcon_app.h"
 #include "shell/velcon_session.h"
 #include "shell/window_geometry.h"
+#include "support/gui/gui_test.h"
 
 namespace {
 

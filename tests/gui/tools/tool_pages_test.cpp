@@ -18,10 +18,11 @@
 
 #include "forms/form_events.h"
 #include "forms/status_panes.h"
-#include "gui/support/gui_test.h"
 #include "link/device_session.h"
 #include "platform/files.h"
 #include "sim/picture.h"
+#include "support/gui/gui_test.h"
+#include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
 #include "tools/cmd_line_viewer.h"
 #include "tools/img_viewer.h"

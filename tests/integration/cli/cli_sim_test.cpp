@@ -7,34 +7,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "integration/link/sim_process.h"
 #include "platform/clock.h"
+#include "support/private_com_dir.h"
+#include "support/run_command.h"
+#include "support/sim_process.h"
+
+using testsupport::PrivateComDir;
+using testsupport::SimProcess;
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  uint64_t ms = 0;
-};
+using CliRun = testsupport::CommandRun;
 
 // Runs velcon-cli with args (in the test's working folder), standard error dropped; env is an
 // optional "NAME=value " prefix for the command.
 CliRun RunCli(const std::string& args, const std::string& env = "") {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string command =
-      env + std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
-  CliRun run;
-  const uint64_t start = platform::MonotonicMs();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.ms = platform::MonotonicMs() - start;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::RunCommand(env + testsupport::ProgramPath("velcon-cli") + " " + args);
 }
 
 class CliWithSim : public ::testing::Test {
@@ -90,7 +78,7 @@ TEST_F(CliWithSim, SendRawAndFramed) {
 
 TEST_F(CliWithSim, ProbeOverTheDataPipe) {
   SimProcess sim;
-  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}, dir_.SocketPath()));
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}));
   EXPECT_EQ(RunCli("--usb probe").exitCode, 0);
 }
 
@@ -99,8 +87,7 @@ TEST_F(CliWithSim, DataPipeWorksWithALibraryOfOnlyTheFiveCalls) {
   const char* dir = std::getenv("VELCON_FIVE_CALL_XPIPE_DIR");
   ASSERT_NE(dir, nullptr);
   SimProcess sim;
-  ASSERT_TRUE(
-      sim.Start({"--xpipe", dir_.SocketPath(), "--firmware", "FW-PIPE-7"}, dir_.SocketPath()));
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath(), "--firmware", "FW-PIPE-7"}));
   const std::string env = std::string("LD_LIBRARY_PATH=") + dir + " ";
   EXPECT_EQ(RunCli("--usb probe", env).exitCode, 0);
   const CliRun run = RunCli("--usb send --pack 3G", env);

@@ -17,7 +17,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "integration/link/sim_process.h"
+#include "support/private_com_dir.h"
+#include "support/run_command.h"
+#include "support/sim_process.h"
+
+using testsupport::PrivateComDir;
+using testsupport::SimProcess;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -26,25 +31,11 @@ namespace {
 
 constexpr const char* kDialoutAdvice = "add yourself to the group dialout and log in again";
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
+using CliRun = testsupport::CommandRun;
 
 // prefix: a command put in front of velcon-cli (to run it as another user).
 CliRun RunCli(const std::string& args, const std::string& prefix = "") {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string command =
-      prefix + std::string(bin ? bin : ".") + "/velcon-cli " + args + " 2>/dev/null";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::RunCommand(prefix + testsupport::ProgramPath("velcon-cli") + " " + args);
 }
 
 // A pseudo-terminal whose device side we keep; its node is linked as dir/com<port>.
@@ -197,7 +188,7 @@ TEST_F(Doctor, APortHeldByAProgramThisUserCannotSeeIsReported) {
 TEST_F(Doctor, ExitsZeroWhenThePortIsFreeAndTheDataPipeAnswers) {
   PtyPort free(dir_.Path(), 3);
   SimProcess sim;
-  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}, dir_.SocketPath()));
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}));
 
   const CliRun run = RunCli("--json doctor");
   const json report = json::parse(run.out);

@@ -10,16 +10,14 @@
 #include <fstream>
 #include <string>
 
-#include "integration/params/sim_fixture.h"
+#include "support/run_command.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
-struct PlayRun {
-  int exitCode = -1;
-  std::string out;
-};
+using PlayRun = testsupport::CommandRun;
 
-class AnsibleModule : public params_test::SimFixture {
+class AnsibleModule : public testsupport::SimFixture {
  protected:
   // Runs the one-task playbook with src and any extra ansible-playbook options.
   PlayRun Play(const std::string& src, const std::string& options = "") {
@@ -30,31 +28,15 @@ class AnsibleModule : public params_test::SimFixture {
                                "  tasks:\n"
                                "    - velcon_config:\n"
                                "        src: \""
-                            << src << "\"\n        port: \"3\"\n        velcon_cli: \"" << Bin()
-                            << "/velcon-cli\"\n";
+                            << src << "\"\n        port: \"3\"\n        velcon_cli: \""
+                            << testsupport::BinDir() << "/velcon-cli\"\n";
     const std::string command =
-        "ANSIBLE_LIBRARY='" + Source() + "/contrib/ansible' ANSIBLE_LOCAL_TEMP='" +
+        "ANSIBLE_LIBRARY='" + testsupport::SourceDir() + "/contrib/ansible' ANSIBLE_LOCAL_TEMP='" +
         (dir_ / "ansible-tmp").string() + "' ANSIBLE_HOME='" + (dir_ / "ansible").string() +
         "' ANSIBLE_LOCALHOST_WARNING=False ANSIBLE_INVENTORY_UNPARSED_WARNING=False "
         "ANSIBLE_NOCOLOR=1 ansible-playbook -i localhost, " +
-        options + " '" + playbook.string() + "' 2>&1";
-    PlayRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-  static std::string Bin() {
-    const char* bin = std::getenv("VELCON_BIN_DIR");
-    return std::filesystem::absolute(bin ? bin : ".").string();
-  }
-  static std::string Source() {
-    const char* source = std::getenv("VELCON_SOURCE_DIR");
-    return source ? source : ".";
+        options + " '" + playbook.string() + "'";
+    return testsupport::RunCommand(command, testsupport::Errors::kWithOutput);
   }
   size_t SetBatches() const {
     size_t count = 0;

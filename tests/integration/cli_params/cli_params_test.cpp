@@ -12,8 +12,8 @@
 #include <string>
 
 #include "integration/cli_params/cli_run.h"
-#include "integration/params/sim_fixture.h"
 #include "params/config_file.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class CliParams : public params_test::SimFixture {
+class CliParams : public testsupport::SimFixture {
  protected:
   std::string File(const char* name) const { return (dir_ / name).string(); }
 };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "integration/cli_params/cli_run.h"
-#include "integration/params/sim_fixture.h"
 #include "params/config_file.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class CliProfile : public params_test::SimFixture {
+class CliProfile : public testsupport::SimFixture {
  protected:
   std::string File(const char* name) const { return (dir_ / name).string(); }
   // The set batches the simulator received so far.

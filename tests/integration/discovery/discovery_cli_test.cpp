@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "integration/discovery/cli_run.h"
-#include "integration/link/sim_process.h"
+#include "support/private_com_dir.h"
+#include "support/sim_process.h"
+
+using testsupport::PrivateComDir;
+using testsupport::SimProcess;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "integration/link/sim_process.h"
 #include "link/discovery/blocking_scan_owner.h"
 #include "link/discovery/device_select_model.h"
 #include "link/discovery/scan_table.h"
@@ -15,6 +14,11 @@
 #include "platform/clock.h"
 #include "platform/port_registry.h"
 #include "platform/serial_device.h"
+#include "support/private_com_dir.h"
+#include "support/sim_process.h"
+
+using testsupport::PrivateComDir;
+using testsupport::SimProcess;
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace {
 
 class BurnwellCliTest : public FlasherSimTest {
  protected:
-  static std::string Program() { return BurnwellCliProgram(); }
+  static std::string Program() { return testsupport::ProgramPath("burnwell-cli"); }
   static CliRun Run(const std::string& args) { return RunBurnwellCli(args); }
   std::string CliLogPath() const {
     return (tmp_ / "state" / "Burnwell" / "UpgradeLog.log").string();
@@ -26,24 +26,24 @@ class BurnwellCliTest : public FlasherSimTest {
 TEST_F(BurnwellCliTest, FlashTakesTheEngineFromTheDeviceAndSucceeds) {
   ASSERT_TRUE(StartEngine("TK5182"));
   const CliRun run = Run("--port 3 flash " + Image(0x45584555));
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("engine TK5182 (packet upgrade)"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("=== DOWNLOAD FINISHED(SUCCESSFUL)! ==="), std::string::npos);
-  EXPECT_NE(run.output.find("part 1/1: sending"), std::string::npos);  // plain lines, no bar
-  EXPECT_NE(run.output.find("part 1/1: written 100%"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("engine TK5182 (packet upgrade)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("=== DOWNLOAD FINISHED(SUCCESSFUL)! ==="), std::string::npos);
+  EXPECT_NE(run.out.find("part 1/1: sending"), std::string::npos);  // plain lines, no bar
+  EXPECT_NE(run.out.find("part 1/1: written 100%"), std::string::npos) << run.out;
   EXPECT_EQ(Received("part", 1).size(), 3000u);
 }
 
 TEST_F(BurnwellCliTest, UpgradeFailurePrintsTheResultAndTheLog) {
   ASSERT_TRUE(StartEngine("TK5182", {"--boot-fault", "reject:12"}));
   const CliRun run = Run("--port 3 --product JT410 flash " + Image(0x45584555));
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("Over Errors! Check " + CliLogPath()), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("result -200"), std::string::npos);
-  EXPECT_NE(run.output.find("transfer log: " + CliLogPath()), std::string::npos);
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("Over Errors! Check " + CliLogPath()), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("result -200"), std::string::npos);
+  EXPECT_NE(run.out.find("transfer log: " + CliLogPath()), std::string::npos);
   // Nothing was written: the progress never claims the whole part.
-  EXPECT_EQ(run.output.find("100%"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("part 1/1: not written 0%"), std::string::npos) << run.output;
+  EXPECT_EQ(run.out.find("100%"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("part 1/1: not written 0%"), std::string::npos) << run.out;
 }
 
 TEST_F(BurnwellCliTest, DamagedKitIsRefusedBeforeTheDeviceIsTouched) {
@@ -52,8 +52,8 @@ TEST_F(BurnwellCliTest, DamagedKitIsRefusedBeforeTheDeviceIsTouched) {
   kit[10] ^= 0xFF;
   const std::string file = WriteFile("kit.bin", kit);
   const CliRun flash = Run("--port 3 --engine TK5182 flash " + file);
-  EXPECT_EQ(flash.exitCode, 2) << flash.output;
-  EXPECT_NE(flash.output.find("CRC error"), std::string::npos) << flash.output;
+  EXPECT_EQ(flash.exitCode, 2) << flash.out;
+  EXPECT_NE(flash.out.find("CRC error"), std::string::npos) << flash.out;
   EXPECT_FALSE(std::filesystem::exists(out_.Path() / "part-1.bin"));
   EXPECT_EQ(Run("info " + file).exitCode, 2);
 }
@@ -62,17 +62,17 @@ TEST_F(BurnwellCliTest, InfoDescribesKitsAndChecksImages) {
   const std::string kit = WriteFile("kit.bin", BuildKit({{"appl_v2", PatternBytes(1000, 1)}}));
   const CliRun info = Run("info " + kit);
   EXPECT_EQ(info.exitCode, 0);
-  EXPECT_NE(info.output.find("Version: V3.2.1\nRelease: 2010-06-01\nEngine: TK5182"),
+  EXPECT_NE(info.out.find("Version: V3.2.1\nRelease: 2010-06-01\nEngine: TK5182"),
             std::string::npos)
-      << info.output;
-  EXPECT_NE(info.output.find("FileList:\n  0 -- Name:appl_v2 (1000Bytes)"), std::string::npos);
+      << info.out;
+  EXPECT_NE(info.out.find("FileList:\n  0 -- Name:appl_v2 (1000Bytes)"), std::string::npos);
   EXPECT_EQ(Run("--engine TK3705 info " + kit).exitCode, 1);
 
   const std::string uexe = Image(0x45584555);
   EXPECT_EQ(Run("--engine TK5182 info " + uexe).exitCode, 0);
   const CliRun warn = Run("--engine JT655 info " + uexe);
   EXPECT_EQ(warn.exitCode, 0);
-  EXPECT_NE(warn.output.find("warning"), std::string::npos);
+  EXPECT_NE(warn.out.find("warning"), std::string::npos);
   EXPECT_EQ(Run("--engine TK4851 info " + uexe).exitCode, 1);
   EXPECT_EQ(Run("info " + (tmp_ / "missing.bin").string()).exitCode, 2);
 }
@@ -86,11 +86,11 @@ TEST_F(BurnwellCliTest, UsageErrors) {
 
 TEST_F(BurnwellCliTest, ProbeFindsTheDeviceOrReportsNone) {
   const CliRun none = Run("--port 3 probe");
-  EXPECT_EQ(none.exitCode, 3) << none.output;
+  EXPECT_EQ(none.exitCode, 3) << none.out;
   ASSERT_TRUE(StartEngine("TK3705(Tarn)"));
   const CliRun run = Run("--port 3 probe");
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("Engine: TK3705(Tarn)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("Engine: TK3705(Tarn)"), std::string::npos) << run.out;
 }
 
 // burnwell-cli decides "device identified" (and so whether a flash first asks the application
@@ -121,16 +121,16 @@ TEST_F(BurnwellCliTest, DeviceIsIdentifiedAsTheWindowIdentifiesIt) {
 TEST_F(BurnwellCliTest, SilentDeviceEndsWithNoDevice) {
   ASSERT_TRUE(sim_.StartOnPort(com_.Path(), kPort, {"--fault", "silent"}));
   const CliRun run = Run("--port 3 --engine TK5182 --wait 1 flash " + Image(0x45584555));
-  EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_NE(run.output.find("no device answered"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 3) << run.out;
+  EXPECT_NE(run.out.find("no device answered"), std::string::npos);
 }
 
 TEST_F(BurnwellCliTest, DeviceFallingSilentMidBulkTransferDoesNotHang) {
   ASSERT_TRUE(StartEngineOnPipe("TK3705", {"--boot-fault", "silent"}));
   const CliRun run = Run("--usb --wait 2 flash " + Image(0x00088B1F, 20000));
-  EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_NE(run.output.find("no device answered on USB for 2 s"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("100%"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 3) << run.out;
+  EXPECT_NE(run.out.find("no device answered on USB for 2 s"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("100%"), std::string::npos) << run.out;
 }
 
 TEST_F(BurnwellCliTest, InterruptStopsLikeTheStopButton) {

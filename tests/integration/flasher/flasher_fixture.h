@@ -1,10 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,35 +8,30 @@
 
 #include "flasher/byte_channel.h"
 #include "flasher/flash_job.h"
-#include "integration/link/sim_process.h"
 #include "platform/clock.h"
-#include "unit/flasher/kit_builder.h"
+#include "support/kit_builder.h"
+#include "support/private_com_dir.h"
+#include "support/run_command.h"
+#include "support/sim_process.h"
 
-// What burnwell-cli printed and how it ended.
-struct CliRun {
-  int exitCode = -1;
-  std::string output;
-};
+using testsupport::BuildKit;
+using testsupport::KitPart;
+using testsupport::PatternBytes;
+using testsupport::PrivateComDir;
+using testsupport::ReadBytes;
+using testsupport::SimProcess;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
-inline std::string BurnwellCliProgram() {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/burnwell-cli";
-}
+// What burnwell-cli printed (out) and how it ended.
+using CliRun = testsupport::CommandRun;
 
-// Runs burnwell-cli with args (a shell word list); output holds standard output and, unless
+// Runs burnwell-cli with args (a shell word list); out holds standard output and, unless
 // withErrors is false, standard error.
-inline CliRun RunBurnwellCli(const std::string& args, bool withErrors = true) {
-  CliRun run;
-  const std::string command =
-      BurnwellCliProgram() + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+inline testsupport::CommandRun RunBurnwellCli(const std::string& args, bool withErrors = true) {
+  return testsupport::RunCommand(
+      testsupport::ProgramPath("burnwell-cli") + " " + args,
+      withErrors ? testsupport::Errors::kWithOutput : testsupport::Errors::kDrop);
 }
 
 // One simulated engine on COM3 (or the data pipe) with its received parts in a private folder,
@@ -80,7 +71,7 @@ class FlasherSimTest : public ::testing::Test {
     std::vector<std::string> all = {"--xpipe", com_.SocketPath(), "--engine",
                                     engine,    "--boot-out",      out_.Path().string()};
     all.insert(all.end(), args.begin(), args.end());
-    return sim_.Start(all, com_.SocketPath());
+    return sim_.Start(all);
   }
 
   // A new simulator counts its loaders and parts from 1 again.

@@ -80,19 +80,18 @@ TEST_F(RecoveryTest, PowerCutIsRecoveredForEachProtocol) {
     const std::string port = c.pipe ? "--usb" : "--port 3";
 
     const CliRun cut = Run(port + " --wait 5 flash " + kit);
-    EXPECT_EQ(cut.exitCode, 1) << cut.output;
-    ASSERT_TRUE(std::filesystem::exists(RecordPath(c.pipe ? 0 : kPort))) << cut.output;
+    EXPECT_EQ(cut.exitCode, 1) << cut.out;
+    ASSERT_TRUE(std::filesystem::exists(RecordPath(c.pipe ? 0 : kPort))) << cut.out;
 
     const CliRun probe = Run(port + " probe");
-    EXPECT_EQ(probe.exitCode, 0) << probe.output;
-    EXPECT_TRUE(Has(probe.output, kBootLoaderWaiting)) << probe.output;
-    EXPECT_TRUE(Has(probe.output, std::string("engine ") + c.engine + ", " + c.name))
-        << probe.output;
+    EXPECT_EQ(probe.exitCode, 0) << probe.out;
+    EXPECT_TRUE(Has(probe.out, kBootLoaderWaiting)) << probe.out;
+    EXPECT_TRUE(Has(probe.out, std::string("engine ") + c.engine + ", " + c.name)) << probe.out;
 
     const CliRun again = Run(port + " --wait 10 --verify-wait 20 flash " + kit);
-    EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_TRUE(Has(again.output, kBootLoaderWaiting)) << again.output;
-    EXPECT_TRUE(Has(again.output, std::string("Verified: ")));
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_TRUE(Has(again.out, kBootLoaderWaiting)) << again.out;
+    EXPECT_TRUE(Has(again.out, std::string("Verified: ")));
     EXPECT_FALSE(std::filesystem::exists(RecordPath(c.pipe ? 0 : kPort)));
     // Boot first, then the rest in kit order; the loader upgrade pads the last frame.
     int n = 1;
@@ -116,12 +115,12 @@ TEST_F(RecoveryTest, BootLoaderWithoutRecordAsksForTheProduct) {
   ASSERT_TRUE(StartEngine("TK5182", {"--boot-start", "boot"}));
   const std::string image = WriteFile("image.bin", UexeImage(3000));
   const CliRun ask = Run("--port 3 flash " + image);
-  EXPECT_EQ(ask.exitCode, 2) << ask.output;
-  EXPECT_TRUE(Has(ask.output, kBootLoaderWaiting)) << ask.output;
-  EXPECT_TRUE(Has(ask.output, "--product")) << ask.output;
+  EXPECT_EQ(ask.exitCode, 2) << ask.out;
+  EXPECT_TRUE(Has(ask.out, kBootLoaderWaiting)) << ask.out;
+  EXPECT_TRUE(Has(ask.out, "--product")) << ask.out;
   const CliRun chosen = Run("--port 3 --product JT410 --verify-wait 20 flash " + image);
-  EXPECT_EQ(chosen.exitCode, 0) << chosen.output;
-  EXPECT_TRUE(Has(chosen.output, "Verified: TK5182 Imager")) << chosen.output;
+  EXPECT_EQ(chosen.exitCode, 0) << chosen.out;
+  EXPECT_TRUE(Has(chosen.out, "Verified: TK5182 Imager")) << chosen.out;
 }
 
 TEST_F(RecoveryTest, VerificationFailsWhenTheDeviceStaysInItsBootLoader) {
@@ -129,15 +128,15 @@ TEST_F(RecoveryTest, VerificationFailsWhenTheDeviceStaysInItsBootLoader) {
   const std::string file = WriteFile("image.bin", image);
   ASSERT_TRUE(StartEngine("TK5182", {"--boot-stays"}));
   const CliRun stays = Run("--port 3 --verify-wait 2 flash " + file);
-  EXPECT_EQ(stays.exitCode, 1) << stays.output;
-  EXPECT_TRUE(Has(stays.output, "=== DOWNLOAD FINISHED(SUCCESSFUL)! ===")) << stays.output;
-  EXPECT_TRUE(Has(stays.output, "not verified")) << stays.output;
+  EXPECT_EQ(stays.exitCode, 1) << stays.out;
+  EXPECT_TRUE(Has(stays.out, "=== DOWNLOAD FINISHED(SUCCESSFUL)! ===")) << stays.out;
+  EXPECT_TRUE(Has(stays.out, "not verified")) << stays.out;
   EXPECT_TRUE(std::filesystem::exists(RecordPath()));  // still in its boot loader
   EXPECT_TRUE(Has(FileText(StateFile("UpgradeLog.log")), "not verified"));
 
   const CliRun unchecked = Run("--port 3 --no-verify flash " + file);
-  EXPECT_EQ(unchecked.exitCode, 0) << unchecked.output;
-  EXPECT_FALSE(Has(unchecked.output, "erif")) << unchecked.output;
+  EXPECT_EQ(unchecked.exitCode, 0) << unchecked.out;
+  EXPECT_FALSE(Has(unchecked.out, "erif")) << unchecked.out;
   EXPECT_FALSE(std::filesystem::exists(RecordPath()));
   EXPECT_EQ(Received("part", 2), image);
 }
@@ -151,8 +150,8 @@ TEST_F(RecoveryTest, ThreeDevicesInParallelOneCutOff) {
   const std::string file = WriteFile("image.bin", image);
 
   const CliRun run = Run("--port 3,4,5 --wait 5 --verify-wait 20 flash " + file);
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  std::istringstream lines(run.output.substr(run.output.find("\nPort ")));
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  std::istringstream lines(run.out.substr(run.out.find("\nPort ")));
   std::string line, table;
   while (std::getline(lines, line)) table += line + "\n";
   EXPECT_TRUE(Has(table, "COM3   TK5182        0       Verified: ")) << table;
@@ -170,10 +169,10 @@ TEST_F(RecoveryTest, ThreeDevicesInParallelOneCutOff) {
 
   // Every port that answers, the one left in its boot loader included.
   const CliRun all = Run("--port all probe");
-  EXPECT_EQ(all.exitCode, 0) << all.output;
-  EXPECT_TRUE(Has(all.output, "COM3: Engine: TK5182")) << all.output;
-  EXPECT_TRUE(Has(all.output, std::string("COM4: ") + kBootLoaderWaiting)) << all.output;
-  EXPECT_TRUE(Has(all.output, "COM5: Engine: TK5182")) << all.output;
+  EXPECT_EQ(all.exitCode, 0) << all.out;
+  EXPECT_TRUE(Has(all.out, "COM3: Engine: TK5182")) << all.out;
+  EXPECT_TRUE(Has(all.out, std::string("COM4: ") + kBootLoaderWaiting)) << all.out;
+  EXPECT_TRUE(Has(all.out, "COM5: Engine: TK5182")) << all.out;
 }
 
 TEST_F(RecoveryTest, JsonEventsArriveInOrder) {
@@ -181,9 +180,9 @@ TEST_F(RecoveryTest, JsonEventsArriveInOrder) {
   const auto image = UexeImage(30000, 8);
   const CliRun run =
       Run("--port 3 --json --verify-wait 20 flash " + WriteFile("i.bin", image), false);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.out;
   std::vector<std::string> events;
-  std::istringstream lines(run.output);
+  std::istringstream lines(run.out);
   std::string line;
   while (std::getline(lines, line)) {
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
@@ -200,7 +199,7 @@ TEST_F(RecoveryTest, JsonEventsArriveInOrder) {
   }
   const std::vector<std::string> expected = {"probe",    "part-start", "progress",
                                              "part-end", "verify",     "result"};
-  EXPECT_EQ(events, expected) << run.output;
+  EXPECT_EQ(events, expected) << run.out;
 }
 
 TEST_F(RecoveryTest, HeldPortNamesItsHolder) {
@@ -214,9 +213,9 @@ TEST_F(RecoveryTest, HeldPortNamesItsHolder) {
   ASSERT_TRUE(holder.Open(platform::DevicePathForPort(kPort), platform::LineSettings{}));
   const CliRun run =
       Run("--port 3 --engine TK5182 flash " + WriteFile("i.bin", PatternBytes(100, 1)));
-  EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_TRUE(Has(run.output, "The port is held by another program: ")) << run.output;
-  EXPECT_TRUE(Has(run.output, "(pid " + std::to_string(::getpid()) + ")")) << run.output;
+  EXPECT_EQ(run.exitCode, 3) << run.out;
+  EXPECT_TRUE(Has(run.out, "The port is held by another program: ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "(pid " + std::to_string(::getpid()) + ")")) << run.out;
   holder.Close();
   ::close(master);
 }

@@ -1,13 +1,17 @@
 // The device link against scanner-sim over pseudo-terminals and the data-pipe socket.
 #include <gtest/gtest.h>
 
-#include "integration/link/sim_process.h"
 #include "link/answer_frame.h"
 #include "link/command_transport.h"
 #include "link/device_session.h"
 #include "link/frames.h"
 #include "link/port_list.h"
 #include "platform/clock.h"
+#include "support/private_com_dir.h"
+#include "support/sim_process.h"
+
+using testsupport::PrivateComDir;
+using testsupport::SimProcess;
 
 namespace {
 
@@ -97,7 +101,7 @@ TEST_F(LinkWithSim, EnumerateAndTestDropsMissingAndHeldPorts) {
 
 TEST_F(LinkWithSim, MissingPortFallsBackToTheDataPipe) {
   SimProcess sim;
-  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}, dir_.SocketPath()));
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath()}));
   devlink::SerialSettings s = Serial(7);
   s.useDataPipe = 1;
   devlink::CDeviceSession session;
@@ -212,7 +216,7 @@ TEST_F(LinkWithSim, ImageUploadCutShortIsPartialWithProgressBelowOne) {
 
 TEST_F(LinkWithSim, PipeHangUpDropsTheHandleAndANewOpenWorks) {
   SimProcess sim;
-  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath(), "--fault", "hangup:3"}, dir_.SocketPath()));
+  ASSERT_TRUE(sim.Start({"--xpipe", dir_.SocketPath(), "--fault", "hangup:3"}));
   devlink::SerialSettings s;
   s.useSerial = 0;
   s.useDataPipe = 1;

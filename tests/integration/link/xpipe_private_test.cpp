@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_command.h"
 #include "support/sim_process.h"
 #include "xpipe/xpipe_op.h"
 #include "xpipe/xpipe_token.h"
@@ -34,23 +35,12 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;  // standard output and error
-};
+// What a program printed (standard output and error, in out) and how it ended.
+using ProgramRun = testsupport::CommandRun;
 
 ProgramRun RunProgram(const std::string& name, const std::string& args) {
-  const char* bin = std::getenv("VELCON_BIN_DIR");
-  const std::string command = std::string(bin ? bin : ".") + "/" + name + " " + args + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::RunCommand(testsupport::ProgramPath(name) + " " + args,
+                                 testsupport::Errors::kWithOutput);
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -218,7 +208,7 @@ TEST_F(XpipePrivate, SimulatorSocketIsItsOwnersOnly) {
   EXPECT_EQ(ModeOf(sim_.DevicePath()), 0600u);
   EXPECT_EQ(ModeOf(DefaultFolder()), 0700u);
   const ProgramRun probe = RunProgram("burnwell-cli", "--usb probe");
-  EXPECT_EQ(probe.exitCode, 0) << probe.output;
+  EXPECT_EQ(probe.exitCode, 0) << probe.out;
 }
 
 TEST_F(XpipePrivate, FolderOthersCouldHavePreparedIsRefused) {
@@ -250,8 +240,8 @@ TEST_F(XpipePrivate, FolderOthersCouldHavePreparedIsRefused) {
     EXPECT_EQ(open_xpipe_ex(0, 0, 0, 0), 0);
     EXPECT_NE(XpipeRefusal().find(c.refusal), std::string::npos) << XpipeRefusal();
     const ProgramRun read = RunProgram("velcon-cli", "--usb read");
-    EXPECT_EQ(read.exitCode, 3) << read.output;
-    EXPECT_NE(read.output.find(c.refusal), std::string::npos) << read.output;
+    EXPECT_EQ(read.exitCode, 3) << read.out;
+    EXPECT_NE(read.out.find(c.refusal), std::string::npos) << read.out;
   }
 }
 
@@ -272,9 +262,9 @@ TEST_F(XpipePrivate, ServerOfAnotherUserIsRefused) {
     const std::string text(command);
     const size_t space = text.find(' ');
     const ProgramRun run = RunProgram(text.substr(0, space), text.substr(space + 1));
-    EXPECT_EQ(run.exitCode, 3) << command << ": " << run.output;
-    EXPECT_NE(run.output.find("served by user 65534, not by you"), std::string::npos)
-        << command << ": " << run.output;
+    EXPECT_EQ(run.exitCode, 3) << command << ": " << run.out;
+    EXPECT_NE(run.out.find("served by user 65534, not by you"), std::string::npos)
+        << command << ": " << run.out;
   }
 }
 

@@ -6,17 +6,17 @@
 #include <map>
 #include <string>
 
-#include "integration/params/sim_fixture.h"
 #include "params/catalogue.h"
 #include "params/messages.h"
 #include "params/product_commands.h"
 #include "params/session_jobs.h"
 #include "params/value_text.h"
+#include "support/sim_fixture.h"
 
 namespace params {
 namespace {
 
-using params_test::SimFixture;
+using testsupport::SimFixture;
 
 class ParamsWithSim : public SimFixture {
  protected:

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/flasher/kit_builder.h"
+#include "support/kit_builder.h"
+
+using testsupport::BuildKit;
+using testsupport::KitPart;
+using testsupport::PatternBytes;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace flasher {
 namespace {
@@ -164,14 +171,25 @@ TEST_F(KitTest, FirstWordCheckPerEngine) {
     int expected;
   };
   const Case cases[] = {
-      {0x45584555, "JT655", 1},                                     // "UEXE" counts twice: warning
-      {0x00030101, "JT655", 0},   {0x00088B1F, "TK3705(Tarn)", 0},  // gzip passes through the
-                                                                    // TK3705 row at once
-      {0x00088B1F, "TK3705", 0},  {0x00088B1F, "TK5182", -1},      {0xFF800060, "TK4851", 0},
-      {0x12345678, "TK4851", -1}, {0xEA000016, "TK3914", 0},       {0xEA000041, "TK3914", 0},
-      {0xEA000029, "TK7250", 0},  {0xEA000029, "TK4468", 0},       {0xEA00002D, "TK8031", 0},
-      {0xEA00002A, "TK4468", -1}, {0x45584555, "TK5182", 0},       {0x45584555, "JT410", 0},
-      {0xEA000041, "TK9347", 0},  {0x45584555, "TK3705(Tarn)", 0}, {0x45584555, "", -1},
+      {0x45584555, "JT655", 1},  // "UEXE" counts twice: warning
+      {0x00030101, "JT655", 0},
+      {0x00088B1F, "TK3705(Tarn)", 0},  // gzip passes through the
+                                        // TK3705 row at once
+      {0x00088B1F, "TK3705", 0},
+      {0x00088B1F, "TK5182", -1},
+      {0xFF800060, "TK4851", 0},
+      {0x12345678, "TK4851", -1},
+      {0xEA000016, "TK3914", 0},
+      {0xEA000041, "TK3914", 0},
+      {0xEA000029, "TK7250", 0},
+      {0xEA000029, "TK4468", 0},
+      {0xEA00002D, "TK8031", 0},
+      {0xEA00002A, "TK4468", -1},
+      {0x45584555, "TK5182", 0},
+      {0x45584555, "JT410", 0},
+      {0xEA000041, "TK9347", 0},
+      {0x45584555, "TK3705(Tarn)", 0},
+      {0x45584555, "", -1},
   };
   for (const Case& c : cases) {
     const uint8_t bytes[] = {static_cast<uint8_t>(c.word),

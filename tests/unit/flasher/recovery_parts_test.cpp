@@ -7,7 +7,10 @@
 #include "flasher/transfer_rate.h"
 #include "flasher/upgrade_record.h"
 #include "flasher/verify.h"
-#include "unit/flasher/kit_builder.h"
+#include "support/kit_builder.h"
+
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace flasher {
 namespace {

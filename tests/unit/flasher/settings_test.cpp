@@ -2,7 +2,11 @@
 
 #include "flasher/settings_text.h"
 #include "flasher/upgrade_settings.h"
-#include "unit/flasher/kit_builder.h"
+#include "support/kit_builder.h"
+
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace flasher {
 namespace {

@@ -16,7 +16,9 @@
 #include "flasher/kit_ov3_ugd.h"
 #include "flasher/kit_ugd.h"
 #include "flasher/kit_usb_ugd.h"
-#include "unit/link/pty_peer.h"
+#include "support/pty_peer.h"
+
+using testsupport::PtyPeer;
 
 namespace flasher {
 namespace {

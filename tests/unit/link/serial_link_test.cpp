@@ -9,7 +9,10 @@
 #include "link/port_list.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "unit/link/pty_peer.h"
+#include "support/pty_peer.h"
+
+using testsupport::AnswerProbe;
+using testsupport::PtyPeer;
 
 namespace fs = std::filesystem;
 

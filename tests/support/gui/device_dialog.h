@@ -4,8 +4,8 @@
 
 #include <wx/dialog.h>
 
-#include "gui/support/gui_test.h"
 #include "shell/device_select_dlg.h"
+#include "support/gui/gui_test.h"
 
 namespace guitest {
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace testsupport {
+
 // A device played by the test on the master side of a pseudo-terminal, put on a COM number
 // through a private VELCON_COM_DIR. Its reaction runs on its own thread for every chunk read.
 class PtyPeer {
@@ -132,3 +134,5 @@ inline void AnswerProbe(PtyPeer& peer, const std::vector<uint8_t>& chunk) {
     if (b == '?') peer.Send({'!'});
   }
 }
+
+}  // namespace testsupport

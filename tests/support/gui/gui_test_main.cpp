@@ -1,5 +1,6 @@
-// The main of Burnwell's window tests: the wxApp is up and an event loop active for the whole
-// run. A wx error fails the running test instead of opening a dialog.
+// The main of every in-process GUI test, Velcon's and Burnwell's: the wxApp is up before the first
+// test and an event loop is active for the whole run. A wx error message fails the running test
+// instead of opening a dialog.
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -26,11 +27,11 @@ class TestLog : public wxLog {
   }
 };
 
-// A failed wx assertion fails the test; the default handler would open a modal dialog and hang.
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-  ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " failed in " << func.utf8_string()
-                << " (" << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+// A failed toolkit assertion fails the running test; it never waits in a dialog.
+void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& cond,
+                  const wxString& message) {
+  ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " (" << message.utf8_string() << ") in "
+                << function.utf8_string() << " at " << file.utf8_string() << ":" << line;
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   wxApp::SetInstance(new TestApp);
-  wxSetAssertHandler(FailOnAssert);
+  wxSetAssertHandler(&FailOnAssert);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
     return 1;

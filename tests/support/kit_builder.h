@@ -9,6 +9,8 @@
 #include "common/crc32.h"
 #include "flasher/firmware_kit.h"
 
+namespace testsupport {
+
 // Builds firmware kits the way the maker's kit tool does: parts back to back from offset 0, the
 // 588-byte trailer last, its crc over every part and the trailer with the crc field zeroed.
 struct KitPart {
@@ -87,3 +89,5 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+}  // namespace testsupport

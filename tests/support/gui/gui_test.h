@@ -1,8 +1,9 @@
 #pragma once
 
-// Helpers for GUI tests that drive real windows in-process (link gui_test_main.cpp, which starts
-// the wxApp before the tests). Every wait pumps the event loop until a condition holds or a
-// time-out passes; nothing sleeps.
+// Helpers for GUI tests that drive real windows in-process (the library velcon_gui_test, whose
+// main starts the wxApp before the tests). Velcon's and Burnwell's windows both use them: they
+// need wx only, no library of either product. Every wait pumps the event loop until a condition
+// holds or a time-out passes; nothing sleeps.
 
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@
 #include <wx/string.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include "support/run_command.h"
 
 namespace guitest {
 
@@ -26,35 +29,13 @@ void PumpPending();
 void WhenModal(std::function<void(wxDialog*)> script);
 bool ModalScriptsPending();
 
-// Answers every message box with OK and keeps what it showed.
-class MessageRecorder {
- public:
-  struct Message {
-    wxString text;
-    wxString caption;
-  };
-  MessageRecorder();
-  ~MessageRecorder();
-  const std::vector<Message>& Messages() const { return messages_; }
-  bool Shown(const wxString& text) const;
-  void Clear() { messages_.clear(); }
-  // The file name every file dialog returns (empty: the user cancels).
-  void SetChosenFile(const wxString& path) { chosenFile_ = path; }
-  // What every message box returns (wxOK unless set: a question is then answered neither yes
-  // nor no).
-  void SetAnswer(int answer) { answer_ = answer; }
-
- private:
-  std::vector<Message> messages_;
-  wxString chosenFile_;
-  int answer_ = wxOK;
-};
-
 // Control events as the controls send them when a person uses them.
 void Click(wxWindow* root, int id);
 void SetCheck(wxWindow* root, int id, bool value);
 void ChooseRadio(wxWindow* root, int id);
 void Choose(wxWindow* root, int id, int index);
+// The text of a text control or label, as UTF-8.
+std::string TextOf(wxWindow* root, int id);
 // Types text at the end of the control, one character at a time.
 void Type(wxTextCtrl* edit, const std::string& text);
 // The control with that id under root (the first found depth-first), cast to T.
@@ -66,8 +47,8 @@ T* Find(wxWindow* root, int id) {
 // With VELCON_SCREENSHOTS=DIR, saves a PNG of the window as DIR/name.png.
 void Screenshot(wxWindow* window, const std::string& name);
 
-// $VELCON_BIN_DIR, where the programs and the catalogues are.
-std::string BinDir();
+// Where the programs and the catalogues are.
+using testsupport::BinDir;
 
 // A whole file as bytes in a string; empty when it cannot be read.
 std::string ReadFile(const std::string& path);

@@ -1,4 +1,4 @@
-#include "gui/support/gui_test.h"
+#include "support/gui/gui_test.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,6 @@
 #include <wx/radiobut.h>
 #include <wx/toplevel.h>
 
-#include "forms/message_box.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -110,26 +109,6 @@ bool ModalScriptsPending() {
   return !g_modalScripts.empty();
 }
 
-MessageRecorder::MessageRecorder() {
-  forms::SetMessageBoxHandler(
-      [this](const wxString& text, const wxString& caption, long, wxWindow*) {
-        messages_.push_back({text, caption});
-        return answer_;
-      });
-  forms::SetFileDialogHandler([this](wxWindow*, bool) { return chosenFile_; });
-}
-
-MessageRecorder::~MessageRecorder() {
-  forms::SetMessageBoxHandler({});
-  forms::SetFileDialogHandler({});
-}
-
-bool MessageRecorder::Shown(const wxString& text) const {
-  for (const auto& message : messages_)
-    if (message.text == text) return true;
-  return false;
-}
-
 void Click(wxWindow* root, int id) {
   if (auto* button = Find<wxButton>(root, id)) SendCommand(button, wxEVT_BUTTON, 0);
 }
@@ -153,6 +132,12 @@ void Choose(wxWindow* root, int id, int index) {
     choice->SetSelection(index);
     SendCommand(choice, wxEVT_CHOICE, index);
   }
+}
+
+std::string TextOf(wxWindow* root, int id) {
+  wxWindow* w = root ? root->FindWindow(id) : nullptr;
+  if (auto* text = dynamic_cast<wxTextCtrl*>(w)) return text->GetValue().utf8_string();
+  return w ? w->GetLabel().utf8_string() : std::string{};
 }
 
 void Type(wxTextCtrl* edit, const std::string& text) {
@@ -199,11 +184,6 @@ std::string ReadFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!platform::ReadWholeFile(path, &bytes)) return {};
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::string BinDir() {
-  const char* dir = std::getenv("VELCON_BIN_DIR");
-  return dir && *dir ? dir : ".";
 }
 
 namespace {

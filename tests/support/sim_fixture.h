@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "support/sim_process.h"
 
-namespace params_test {
+namespace testsupport {
 
 class SimFixture : public testing::Test {
  protected:
@@ -87,4 +87,4 @@ class SimFixture : public testing::Test {
   std::unique_ptr<devlink::IOLog> log_;
 };
 
-}  // namespace params_test
+}  // namespace testsupport

@@ -283,14 +283,14 @@ TEST_F(XpipePrivate, TcpPipeWorksWithTheTokenInThePrivateFolder) {
   ::setenv("XPIPE_ADDRESS", address.c_str(), 1);
 
   const ProgramRun probe = RunProgram("velcon-cli", "--usb --json probe");
-  EXPECT_EQ(probe.exitCode, 0) << probe.output;
-  EXPECT_NE(probe.output.find("\"link_kind\":1"), std::string::npos) << probe.output;
+  EXPECT_EQ(probe.exitCode, 0) << probe.out;
+  EXPECT_NE(probe.out.find("\"link_kind\":1"), std::string::npos) << probe.out;
   const ProgramRun read = RunProgram("velcon-cli", "--usb read --json");
-  EXPECT_EQ(read.exitCode, 0) << read.output;
-  EXPECT_EQ(read.output.rfind("{\"complete\":true", 0), 0u) << read.output;
+  EXPECT_EQ(read.exitCode, 0) << read.out;
+  EXPECT_EQ(read.out.rfind("{\"complete\":true", 0), 0u) << read.out;
   const ProgramRun flasher = RunProgram("burnwell-cli", "--usb probe");
-  EXPECT_EQ(flasher.exitCode, 0) << flasher.output;
-  EXPECT_NE(flasher.output.find("FW-TCP-1"), std::string::npos) << flasher.output;
+  EXPECT_EQ(flasher.exitCode, 0) << flasher.out;
+  EXPECT_NE(flasher.out.find("FW-TCP-1"), std::string::npos) << flasher.out;
 
   // "default" serves where XPIPE_ADDRESS points.
   sim_.Stop();
@@ -324,7 +324,7 @@ TEST_F(XpipePrivate, TcpConnectionWithoutTheTokenIsClosed) {
   }
   ::setenv("XPIPE_ADDRESS", sim_.DevicePath().c_str(), 1);
   const ProgramRun probe = RunProgram("velcon-cli", "--usb probe");
-  EXPECT_EQ(probe.exitCode, 0) << probe.output;
+  EXPECT_EQ(probe.exitCode, 0) << probe.out;
 }
 
 // A server that takes the token but does not acknowledge it is refused, within the handshake's
@@ -352,8 +352,8 @@ TEST_F(XpipePrivate, TcpServerThatDoesNotAcknowledgeIsRefused) {
     if (!c.programs) continue;
     for (const char* program : {"velcon-cli", "burnwell-cli"}) {
       const ProgramRun run = RunProgram(program, "--usb probe");
-      EXPECT_EQ(run.exitCode, 3) << program << ": " << run.output;
-      EXPECT_NE(run.output.find(c.refusal), std::string::npos) << program << ": " << run.output;
+      EXPECT_EQ(run.exitCode, 3) << program << ": " << run.out;
+      EXPECT_NE(run.out.find(c.refusal), std::string::npos) << program << ": " << run.out;
     }
   }
 }
@@ -382,8 +382,8 @@ TEST_F(XpipePrivate, TcpHostRefusesTokenOthersCouldSeeOrAnAddressOffTheMachine) 
     c.spoil();
     ::setenv("XPIPE_ADDRESS", c.address.c_str(), 1);
     const ProgramRun run = RunProgram("velcon-cli", "--usb probe");
-    EXPECT_EQ(run.exitCode, 3) << run.output;
-    EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find(c.refusal), std::string::npos) << run.out;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "params/code_types.h"
+
 namespace params {
 
 uint8_t SlotByte(const uint32_t* slots, int offset) {
@@ -35,6 +37,12 @@ std::string RowBytes(const uint32_t* block, const ParamDef& def) {
   for (uint32_t i = 0; i < count; ++i)
     bytes.push_back(static_cast<char>(SlotByte(block, def.byteOffset + static_cast<int>(i))));
   return bytes;
+}
+
+std::string RowTextAsSent(const uint32_t* block, const ParamDef& def) {
+  std::string text = RowBytes(block, def);
+  text.resize(std::min(text.size(), text.find('\0')));
+  return text;
 }
 
 bool SetRowField(uint32_t* block, const ParamDef& def, std::string_view bytes) {
@@ -135,14 +143,20 @@ void ParameterStore::SnapshotParam(const ParamDef& def) {
 }
 
 namespace {
-constexpr int kCodeIdFirstSlot = 11;
-constexpr int kCodeIdSlots = 48;
-constexpr int kCodeIdEnableSlot = 10;
+// What the prefix page reads of block 185: the code-ID switch, and the code-ID table with the
+// slots after it up to the block's end.
+int CodeIdEnableSlot() {
+  static const int slot = FindParam("prefix.code_id_enable")->slot;
+  return slot;
+}
+int CodeIdSlots() {
+  return BlockSlotCount(kPrefixBlockId) - kCodeIdFirstSlot;
+}
 }  // namespace
 
 void ParameterStore::SnapshotSection(int section, bool codeIdReload) {
   if (codeIdReload) {
-    SnapshotBytes(185, kCodeIdFirstSlot * 4, kCodeIdSlots * 4);
+    SnapshotBytes(kPrefixBlockId, kCodeIdFirstSlot * 4, CodeIdSlots() * 4);
     return;
   }
   switch (section) {
@@ -159,18 +173,17 @@ void ParameterStore::SnapshotSection(int section, bool codeIdReload) {
       SnapshotBlock(191);
       return;
     case kPrefixPage:
-      SnapshotBytes(185, kCodeIdFirstSlot * 4, kCodeIdSlots * 4);
-      SnapshotSlot(185, kCodeIdEnableSlot);
+      SnapshotBytes(kPrefixBlockId, kCodeIdFirstSlot * 4, CodeIdSlots() * 4);
+      SnapshotSlot(kPrefixBlockId, CodeIdEnableSlot());
       return;
     default:
       break;
   }
   for (int id : {176, 177, 178, 179, 180, 181, 184, 186, 188, 189, 190}) SnapshotBlock(id);
   // Block 185 except what the prefix page reads.
-  for (int slot = 0; slot < BlockSlotCount(185); ++slot) {
-    const bool prefixPage = slot == kCodeIdEnableSlot ||
-                            (slot >= kCodeIdFirstSlot && slot < kCodeIdFirstSlot + kCodeIdSlots);
-    if (!prefixPage) SnapshotSlot(185, slot);
+  for (int slot = 0; slot < BlockSlotCount(kPrefixBlockId); ++slot) {
+    const bool prefixPage = slot == CodeIdEnableSlot() || slot >= kCodeIdFirstSlot;
+    if (!prefixPage) SnapshotSlot(kPrefixBlockId, slot);
   }
 }
 

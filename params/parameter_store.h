@@ -85,6 +85,8 @@ std::string RowText(const uint32_t* block, const ParamDef& def);
 // The bytes as the device takes them, NULs included: the first `length` of the field where the
 // row has a length slot, else the whole field.
 std::string RowBytes(const uint32_t* block, const ParamDef& def);
+// The text the device is sent: the bytes its length counts, up to the first NUL.
+std::string RowTextAsSent(const uint32_t* block, const ParamDef& def);
 // Stores a text cut to the row's limit, zero-fills the rest of the field and, where the row has
 // one, sets its length slot. True when anything changed.
 bool SetRowText(uint32_t* block, const ParamDef& def, std::string_view text);

@@ -82,13 +82,14 @@ int StrokeDelayIndex(uint32_t ms) {
   }
 }
 
-std::string QuotedTextValue(const ParamDef& def, const ParameterStore& s) {
-  std::string text = s.GetText(def);
-  if (def.partner >= 0) {
-    const uint32_t length = s.Block(def.block)[def.partner];
-    if (length < text.size()) text.resize(length);
-  }
-  return text;
+// The terminator characters, sent with the code of the count row.
+struct TerminatorCharRows {
+  const ParamDef& first = *FindParam("terminator.first");
+  const ParamDef& second = *FindParam("terminator.second");
+};
+const TerminatorCharRows& TerminatorRows() {
+  static const TerminatorCharRows rows;
+  return rows;
 }
 
 }  // namespace
@@ -109,8 +110,9 @@ bool NeedsSending(const ParamDef& def, const ParameterStore& s) {
       return SlotChanged(s, def.block, def.slot) ||
              (cur[def.slot] == 4 && SlotChanged(s, def.block, def.partner));
     case Rule::Terminators:
-      return SlotChanged(s, def.block, 1) || SlotChanged(s, def.block, 2) ||
-             SlotChanged(s, def.block, 3);
+      return SlotChanged(s, def.block, TerminatorRows().first.slot) ||
+             SlotChanged(s, def.block, TerminatorRows().second.slot) ||
+             SlotChanged(s, def.block, def.slot);
     case Rule::CodeIdEntry:
       return s.ParamChanged(def) && !s.GetText(def).empty();
     default:
@@ -158,7 +160,7 @@ bool AppendSettingCodes(const ParamDef& def, const ParameterStore& s, std::strin
       return digit >= 0 && CodeWithDigit(def.code, 6, digit, out);
     }
     case Rule::QuotedText:
-      Quoted(def.code, QuotedTextValue(def, s), out);
+      Quoted(def.code, RowTextAsSent(s.Block(def.block), def), out);
       return true;
     case Rule::CodeIdEntry: {
       const int i = CodeIdIndex(def);
@@ -171,11 +173,11 @@ bool AppendSettingCodes(const ParamDef& def, const ParameterStore& s, std::strin
       return true;
     }
     case Rule::Terminators: {
-      const uint32_t count = cur[3];
-      if (count > 2) return false;
+      // This row is the count; the characters are the rows it writes.
+      if (v > def.max) return false;
       std::string chars;
-      if (count >= 1) chars.push_back(static_cast<char>(cur[1]));
-      if (count == 2) chars.push_back(static_cast<char>(cur[2]));
+      if (v >= 1) chars.push_back(static_cast<char>(cur[TerminatorRows().first.slot]));
+      if (v == 2) chars.push_back(static_cast<char>(cur[TerminatorRows().second.slot]));
       Quoted(def.code, chars, out);
       return true;
     }

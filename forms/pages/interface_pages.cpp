@@ -183,10 +183,10 @@ void Select(wxChoice* list, int entry) {
   if (list && entry >= 0 && entry < static_cast<int>(list->GetCount())) list->SetSelection(entry);
 }
 
-// A text as the device takes it (its length counts); the editor shows it up to a NUL.
+// A text as the device is sent it (its length counts).
 void LoadText(CValueEdit* edit, const uint32_t* block, const params::ParamDef& row) {
-  const std::string bytes = params::RowBytes(block, row);
-  edit->SetBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+  const std::string text = params::RowTextAsSent(block, row);
+  edit->SetBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
 }  // namespace

@@ -131,8 +131,7 @@ run_target() {
   time_s=$(($(date +%s) - started))
   rate=$(awk -v e="$execs" -v t="$time_s" 'BEGIN { if (t > 0) printf "%d", e / t; else print "-" }')
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$execs" "$time_s" \
-    "$([ $status -eq 0 ] && echo 0 || echo 1)" "$(git -C "$root" rev-parse --short HEAD 2>/dev/null)" \
-    >>"$ledger"
+    "$([ $status -eq 0 ] && echo 0 || echo 1)" "$built_from" >>"$ledger"
   if [ $status -eq 0 ]; then
     printf '%-18s %12s execs %9s exec/s  findings: 0%s\n' "$name" "$execs" "$rate" "$stopped"
   else
@@ -155,6 +154,10 @@ fi
 
 echo "== fuzz: building the harnesses in $build"
 build_harnesses || { echo "fuzz: build failed"; exit 1; }
+# The commit the harnesses were built from, for the ledger ("+" when the tree had changes).
+built_from=$(git -C "$root" rev-parse --short HEAD 2>/dev/null)
+[ -n "$(git -C "$root" status --porcelain -- tests/fuzz scripts/fuzz.sh 2>/dev/null)" ] &&
+  built_from+=+
 
 jobs=${FUZZ_JOBS:-1}
 failed=0

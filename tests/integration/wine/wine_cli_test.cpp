@@ -58,7 +58,9 @@ ProgramRun RunProgram(std::vector<std::string> argv, const fs::path& folder,
   args.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const fs::path outputFile = folder / "output.txt";
+  // A file of this run's own: a server a run leaves behind keeps writing to the one it got.
+  static int runs = 0;
+  const fs::path outputFile = folder / ("output-" + std::to_string(++runs) + ".txt");
 
   ProgramRun run;
   const uint64_t start = platform::MonotonicMs();
@@ -137,10 +139,12 @@ class WinePrefix : public testing::Environment {
     // No Mono or Gecko installers, and no windows on any display.
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ::unsetenv("DISPLAY");
-    const ProgramRun boot = RunProgram({"wineboot", "-i"}, folder_ / "work", {}, 180000);
-    ASSERT_EQ(boot.exitCode, 0) << boot.output;
+    // The server stays between the programs (each would otherwise start one).
+    fs::create_directories(prefix_);
     const ProgramRun keep = RunProgram({"wineserver", "-p"}, folder_ / "work");
     ASSERT_EQ(keep.exitCode, 0) << keep.output;
+    const ProgramRun boot = RunProgram({"wineboot", "-i"}, folder_ / "work", {}, 180000);
+    ASSERT_EQ(boot.exitCode, 0) << boot.output;
     // The machine's own serial ports are not the simulators'.
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(DosDevices(), ec)) {

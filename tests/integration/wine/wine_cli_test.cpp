@@ -249,9 +249,9 @@ TEST_F(Wine, SilentPortEndsWithinItsTimeOutWithoutSpinning) {
   const double linuxWait = linuxSilent.cpuSeconds - linuxNone.cpuSeconds;
   std::printf(
       "silent-port probe: %llu ms; processor time over the wait %.3f s under Wine "
-      "(%.3f s in all), %.3f s on Linux (%llu ms)\n",
-      static_cast<unsigned long long>(silent.ms), wineWait, silent.cpuSeconds, linuxWait,
-      static_cast<unsigned long long>(linuxSilent.ms));
+      "(%.3f s in all, %.3f s for a probe that fails at once), %.3f s on Linux (%llu ms)\n",
+      static_cast<unsigned long long>(silent.ms), wineWait, silent.cpuSeconds, none.cpuSeconds,
+      linuxWait, static_cast<unsigned long long>(linuxSilent.ms));
   RecordProperty("wine_wait_cpu_ms", static_cast<int>(wineWait * 1000));
   RecordProperty("linux_wait_cpu_ms", static_cast<int>(linuxWait * 1000));
   // Spinning through the wait would take about as much processor time as the wait lasts.

@@ -192,10 +192,9 @@ class Wine : public testing::Test {
   }
 
   // A simulator on a pseudo-terminal the prefix knows as COM<port>.
-  bool StartSim(testsupport::SimProcess& sim, int port, std::vector<std::string> args = {}) {
-    args.insert(args.begin(),
-                {"--link", (WinePrefix::DosDevices() / ("com" + std::to_string(port))).string()});
-    return sim.Start(args);
+  static bool StartSim(testsupport::SimProcess& sim, int port,
+                       const std::vector<std::string>& args = {}) {
+    return sim.StartOnPort(WinePrefix::DosDevices(), port, args);
   }
   // A Windows program (velcon-cli or burnwell-cli) with its arguments.
   static ProgramRun Windows(const std::string& program, std::vector<std::string> args,

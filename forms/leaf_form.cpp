@@ -1,7 +1,7 @@
 #include "forms/leaf_form.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <map>
 
 #include <wx/button.h>
@@ -19,6 +19,8 @@
 
 #include "forms/config_session.h"
 #include "forms/value_edit.h"
+#include "params/catalogue.h"
+#include "params/parameter_store.h"
 
 namespace forms {
 namespace {
@@ -30,6 +32,19 @@ wxString Tr(const char* english) {
 constexpr int kGridGap = 6;
 constexpr int kPageMargin = 8;
 constexpr int kScrollStep = 10;
+
+// Whether a binding lies inside a block of `slots` slots. A text control needs its row (the
+// text goes through the row's accessors, its length with it).
+bool Fits(const SlotBinding& bind, int slots) {
+  if (bind.slot >= slots) return false;
+  const params::ParamDef* row = bind.row;
+  if (!row || row->kind != params::Kind::Text) return true;
+  return (row->byteOffset + row->bytes + 3) / 4 <= slots && row->partner < slots;
+}
+
+bool TextControl(const ControlSpec& controlSpec) {
+  return controlSpec.kind == ControlKind::kText || controlSpec.kind == ControlKind::kHex;
+}
 
 }  // namespace
 
@@ -120,8 +135,9 @@ void CLeafForm::BuildControls() {
         if (controlSpec.kind == ControlKind::kDecimal)
           edit->SetMaximum(controlSpec.maximum);
         else
-          edit->SetLimit(controlSpec.limit > 0 ? controlSpec.limit
-                                               : controlSpec.bind.slotCount * 4);
+          edit->SetLimit(controlSpec.limit > 0  ? controlSpec.limit
+                         : controlSpec.bind.row ? static_cast<int>(controlSpec.bind.row->max)
+                                                : 0);
         edit->SetEditable(!controlSpec.readOnly);
         edit->SetMinSize(wxSize(controlSpec.kind == ControlKind::kDecimal ? 80 : 180, -1));
         control = edit;
@@ -239,10 +255,11 @@ void CLeafForm::StoreSlot(uint32_t* block, int slot, uint32_t value) {
 
 void CLeafForm::LoadControls() {
   for (const auto& controlSpec : table_) {
-    if (controlSpec.bind.block == 0) continue;
+    if (controlSpec.bind.block == 0 || (TextControl(controlSpec) && !controlSpec.bind.row))
+      continue;
     int slots = 0;
     uint32_t* block = BlockFor(controlSpec.bind.block, &slots);
-    if (!block || controlSpec.bind.slot + controlSpec.bind.slotCount > slots) continue;
+    if (!block || !Fits(controlSpec.bind, slots)) continue;
     wxWindow* control = FindWindow(controlSpec.id);
     const uint32_t value = block[controlSpec.bind.slot];
     switch (controlSpec.kind) {
@@ -274,11 +291,15 @@ void CLeafForm::LoadControls() {
         break;
       }
       case ControlKind::kText:
-      case ControlKind::kHex:
-        static_cast<CValueEdit*>(control)->SetBytes(
-            reinterpret_cast<const uint8_t*>(block + controlSpec.bind.slot),
-            controlSpec.bind.slotCount * 4);
+      case ControlKind::kHex: {
+        // Hex shows every byte the length counts; text ends at the first NUL.
+        const std::string text = controlSpec.kind == ControlKind::kHex
+                                     ? params::RowBytes(block, *controlSpec.bind.row)
+                                     : params::RowText(block, *controlSpec.bind.row);
+        static_cast<CValueEdit*>(control)->SetBytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                                    static_cast<int>(text.size()));
         break;
+      }
       default:
         break;
     }
@@ -287,10 +308,12 @@ void CLeafForm::LoadControls() {
 
 void CLeafForm::StoreControls() {
   for (const auto& controlSpec : table_) {
-    if (controlSpec.bind.block == 0 || controlSpec.readOnly) continue;
+    if (controlSpec.bind.block == 0 || controlSpec.readOnly ||
+        (TextControl(controlSpec) && !controlSpec.bind.row))
+      continue;
     int slots = 0;
     uint32_t* block = BlockFor(controlSpec.bind.block, &slots);
-    if (!block || controlSpec.bind.slot + controlSpec.bind.slotCount > slots) continue;
+    if (!block || !Fits(controlSpec.bind, slots)) continue;
     wxWindow* control = FindWindow(controlSpec.id);
     switch (controlSpec.kind) {
       case ControlKind::kCheckBox:
@@ -325,14 +348,11 @@ void CLeafForm::StoreControls() {
       }
       case ControlKind::kText:
       case ControlKind::kHex: {
-        const int bytes = controlSpec.bind.slotCount * 4;
-        std::vector<uint8_t> buffer(bytes, 0);
-        static_cast<CValueEdit*>(control)->GetBytes(buffer.data(), bytes - 1);
-        auto* target = reinterpret_cast<uint8_t*>(block + controlSpec.bind.slot);
-        if (std::memcmp(target, buffer.data(), bytes) != 0) {
-          std::memcpy(target, buffer.data(), bytes);
-          MarkChanged();
-        }
+        const params::ParamDef& row = *controlSpec.bind.row;
+        std::string typed(row.max, '\0');
+        typed.resize(static_cast<size_t>(static_cast<CValueEdit*>(control)->GetBytes(
+            reinterpret_cast<uint8_t*>(typed.data()), static_cast<int>(row.max))));
+        if (params::SetRowText(block, row, typed)) MarkChanged();
         break;
       }
       default:

@@ -5,6 +5,10 @@
 
 class wxWindow;
 
+namespace params {
+struct ParamDef;
+}
+
 namespace forms {
 
 enum class ControlKind {
@@ -22,12 +26,13 @@ enum class ControlKind {
   kCustom,     // made by `create`; loaded and stored by the page's own code
 };
 
-// Where a control's value lives: a slot range of a parameter block. block 0: not bound.
+// Where a control's value lives: a slot of a parameter block, or for a text control its
+// catalogue row (read and written with the row's accessors, length included). block 0: not bound.
 struct SlotBinding {
   int block = 0;
   int slot = 0;
-  int slotCount = 1;   // text controls: the slots holding the text
-  uint32_t value = 0;  // radio: the slot value this button stands for
+  uint32_t value = 0;                     // radio: the slot value this button stands for
+  const params::ParamDef* row = nullptr;  // the catalogue row, when bound by name
 };
 
 // One control of a page, as its template describes it. The id becomes the window id, so a

@@ -7,9 +7,7 @@ namespace forms::pages {
 SlotBinding Bound(std::string_view param, uint32_t value) {
   const params::ParamDef* def = params::FindParam(param);
   if (!def) return {};
-  SlotBinding bind{.block = def->block, .slot = def->slot, .value = value};
-  if (def->kind == params::Kind::Text) bind.slotCount = (def->byteOffset % 4 + def->bytes + 3) / 4;
-  return bind;
+  return {.block = def->block, .slot = def->slot, .value = value, .row = def};
 }
 
 ControlSpec& PageBuilder::Place(ControlSpec controlSpec, int column, int span) {

@@ -1,5 +1,5 @@
 // The "Products" page on its own: what a visit leaves in the parameter model, and the two
-// configuration-file buttons.
+// configuration-file buttons. Also a text control bound to its row by name, on a page of its own.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +10,11 @@
 #include <wx/frame.h>
 
 #include "forms/config_session.h"
+#include "forms/pages/page_builder.h"
 #include "forms/param_overall.h"
 #include "forms/value_edit.h"
+#include "params/catalogue.h"
+#include "params/parameter_store.h"
 #include "shell/velcon_session.h"
 #include "support/gui/gui_test.h"
 #include "support/gui/message_recorder.h"
@@ -163,6 +166,48 @@ TEST_F(ProductsPageTest, SavingSettingsThatWereNeverReadAsksFirst) {
     EXPECT_TRUE(messages.Messages()[0].text.StartsWith("Some settings could not be read"));
     EXPECT_EQ(session.savedTo, answer == wxYES ? "config.bin" : "") << answer;
   }
+}
+
+// A text bound by name loads and stores through its row: the text with its length, cut to
+// what the row holds, and a change only when a byte or the length moved.
+TEST(BoundTextTest, ATextControlStoresThroughItsRowWithItsLength) {
+  BlocksOnlySession session;
+  const params::ParamDef& suffix = *params::FindParam("suffix.user_text");
+  session.blocks[suffix.block].assign(params::BlockSlotCount(suffix.block), 0);
+  uint32_t* block = session.blocks[suffix.block].data();
+  std::memcpy(reinterpret_cast<char*>(block) + suffix.byteOffset, "ABC", 3);
+  block[suffix.partner] = 3;
+
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "bound text");
+  constexpr int kEdit = 3001;
+  forms::ControlSpec text;
+  text.id = kEdit;
+  text.kind = forms::ControlKind::kText;
+  text.bind = forms::pages::Bound("suffix.user_text");
+  auto* page = new forms::CLeafForm("Bound", {text});
+  page->SetDevice(&session);
+  ASSERT_TRUE(page->CreatePage(frame, wxRect(0, 0, 400, 300)));
+  page->OnInitialUpdate();
+  frame->Show();
+  forms::NodeRecord record;
+  record.kind = 1;
+  record.form = page;
+  forms::SendFormMessage(page, forms::EVT_FORM_ENTER, &record);
+  auto* edit = guitest::Find<CValueEdit>(page, kEdit);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetValue(), "ABC");
+
+  forms::SendFormMessage(page, forms::EVT_FORM_LEAVE, &record);  // as shown: nothing changes
+  EXPECT_FALSE(page->Changed());
+  forms::SendFormMessage(page, forms::EVT_FORM_ENTER, &record);
+  edit->Clear();
+  guitest::Type(edit, std::string(30, 'x'));  // the editor stops at the row's limit
+  forms::SendFormMessage(page, forms::EVT_FORM_LEAVE, &record);
+  EXPECT_TRUE(page->Changed());
+  EXPECT_EQ(block[suffix.partner], suffix.max);
+  EXPECT_EQ(params::RowText(block, suffix), std::string(suffix.max, 'x'));
+  frame->Destroy();
+  guitest::PumpPending();
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ std::string DefaultPrivateFolder();
 // *folder set when it may be used, else why it is refused.
 std::string PreparePrivateFolder(std::string* folder);
 
+// name inside folder, with the system's separator.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // Reads a token file that may be trusted: a plain file of the user's own that no one else may
 // read or write (the folder's protection is relied on where the system has no file modes). ""
 // with its first line in *text, else why it cannot be used (a missing file included).

@@ -36,6 +36,10 @@ std::string PreparePrivateFolder(std::string* folder) {
   return {};
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
 std::string ReadPrivateFile(const std::string& path, std::string* text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat st {};

@@ -45,6 +45,10 @@ std::string PreparePrivateFolder(std::string* folder) {
   return {};
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name;
+}
+
 std::string ReadPrivateFile(const std::string& path, std::string* text) {
   const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -85,7 +85,7 @@ std::string ReadToken(int port, std::string* why) {
     *why = std::move(refused);
     return {};
   }
-  const std::string path = folder + "/" + xpipe::TokenFileName(port);
+  const std::string path = xpipe::PathInFolder(folder, xpipe::TokenFileName(port));
   std::string token;
   if (std::string refused = xpipe::ReadPrivateFile(path, &token); !refused.empty()) {
     *why = std::move(refused);
@@ -178,7 +178,7 @@ extern "C" {
 const char* XPIPE_CALL xpipe_default_socket_path(void) {
   // Built from the environment at each call; valid until this thread's next call.
   thread_local std::string path;
-  path = xpipe::DefaultPrivateFolder() + "/" + kSocketName;
+  path = xpipe::PathInFolder(xpipe::DefaultPrivateFolder(), kSocketName);
   return path.c_str();
 }
 
@@ -206,7 +206,7 @@ const char* XPIPE_CALL xpipe_token_path_ex(int32_t port) {
     SetRefusal(std::move(why));
     return nullptr;
   }
-  path = folder + "/" + xpipe::TokenFileName(port);
+  path = xpipe::PathInFolder(folder, xpipe::TokenFileName(port));
   return path.c_str();
 }
 

@@ -112,9 +112,9 @@ TEST_F(BurnwellCliTest, DeviceIsIdentifiedAsTheWindowIdentifiesIt) {
     InterpretDeviceInformation(c.info, "", &window);
     EXPECT_EQ(window.identified, c.identified) << c.info;
     const CliRun run = Run("--json --port 3 probe");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     const std::string expected = std::string("\"identified\":") + (c.identified ? "true" : "false");
-    EXPECT_NE(run.output.find(expected), std::string::npos) << c.info << "\n" << run.output;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << c.info << "\n" << run.out;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -88,6 +89,9 @@ int AnswerToken(const std::string& reply, bool* tokenSeen) {
   *tokenSeen =
       ::recv(device, sent.data(), sent.size(), MSG_WAITALL) == static_cast<ssize_t>(sent.size()) &&
       sent == kToken;
+  // The device's pieces go out as they are sent, as the simulator's do (no wait for an ACK).
+  const int on = 1;
+  ::setsockopt(device, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   ::send(device, reply.data(), reply.size(), MSG_NOSIGNAL);
   if (reply == xpipe::kTokenAck) return device;
   ::close(device);

@@ -141,8 +141,9 @@ enum : uint8_t { kEn2Pdf417, kEn2Qr, kEn2DataMatrix, kEn2Aztec, kEn2Cs, kEn2User
 enum : uint8_t { kOpt2Pdf417, kOpt2Qr, kOpt2Aztec, kOpt2DataMatrix, kOpt2Cs, kOpt2Maxi };
 
 constexpr ParamDef CodeIdEntry(std::string_view name, int index, const char* query) {
-  return Reads(Sends(Text(name, 185, 11, 3, 2, static_cast<uint16_t>(index * 3)), Step::Formatting,
-                     0, Rule::CodeIdEntry, nullptr),
+  return Reads(Sends(Text(name, kPrefixBlockId, kCodeIdFirstSlot, kCodeIdEntryBytes,
+                          kCodeIdEntryBytes - 1, static_cast<uint16_t>(index * kCodeIdEntryBytes)),
+                     Step::Formatting, 0, Rule::CodeIdEntry, nullptr),
                query, ReadKind::Special);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/discovery/blocking_scan_owner.h"
-#include "unit/discovery/fake_link.h"
+#include "unit/discovery/fake_ports.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ const std::vector<discovery::PortChoice> kPorts{{1, "COM1"}, {3, "COM3"}, {8, "C
 class DeviceSelectModelTest : public ::testing::Test {
  protected:
   DeviceSelectModelTest() {
-    table_.SetLinkFactory([this] { return std::make_unique<discoverytest::FakeLink>(ports_); });
+    table_.SetLinkFactory([this] { return std::make_unique<discoverytest::FakePortLink>(ports_); });
   }
   discoverytest::FakePorts ports_;
   discovery::BlockingScanOwner owner_;

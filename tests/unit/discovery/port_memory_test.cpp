@@ -14,14 +14,14 @@
 
 #include "link/discovery/blocking_scan_owner.h"
 #include "link/discovery/scan_table.h"
-#include "unit/discovery/fake_link.h"
+#include "unit/discovery/fake_ports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using devlink::SerialSettings;
 using discovery::PortMemory;
-using discoverytest::FakeLink;
+using discoverytest::FakePortLink;
 using discoverytest::FakePorts;
 
 SerialSettings Line(int port, int baud, int data, int stop, int parity) {
@@ -34,7 +34,7 @@ class PortMemoryTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("velcon-ports-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     memory_ = std::make_shared<PortMemory>((dir_ / "ports").string());
-    table_.SetLinkFactory([this] { return std::make_unique<FakeLink>(ports_); });
+    table_.SetLinkFactory([this] { return std::make_unique<FakePortLink>(ports_); });
     table_.SetScanOwner(&owner_);
   }
   ~PortMemoryTest() override {

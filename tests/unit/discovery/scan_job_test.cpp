@@ -68,7 +68,8 @@ TEST(ScanJob, FixedValuesNarrowTheSearch) {
 
 TEST(ScanJob, CallerListsKeepTheirOrderAndDropValuesNoLineUses) {
   discovery::ScanJob job;
-  discovery::PrepareScanJob(job, 2, discovery::ScanLists{{9600, 12345, 9600, 115200}, {}, {2}, {0}});
+  discovery::PrepareScanJob(job, 2,
+                            discovery::ScanLists{{9600, 12345, 9600, 115200}, {}, {2}, {0}});
   EXPECT_EQ(job.bauds, (V{9600, 115200}));
   EXPECT_EQ(job.dataBits, (V{8, 7, 6, 5}));
   EXPECT_EQ(job.stopBits, V{2});

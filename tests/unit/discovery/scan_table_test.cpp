@@ -12,18 +12,18 @@
 
 #include "link/discovery/blocking_scan_owner.h"
 #include "platform/clock.h"
-#include "unit/discovery/fake_link.h"
+#include "unit/discovery/fake_ports.h"
 
 namespace {
 
 using devlink::SerialSettings;
-using discoverytest::FakeLink;
+using discoverytest::FakePortLink;
 using discoverytest::FakePorts;
 
 class ScanTableTest : public ::testing::Test {
  protected:
   ScanTableTest() {
-    table_.SetLinkFactory([this] { return std::make_unique<FakeLink>(ports_); });
+    table_.SetLinkFactory([this] { return std::make_unique<FakePortLink>(ports_); });
     table_.SetScanOwner(&owner_);
   }
   void RunScan() {

@@ -9,7 +9,10 @@
 
 #include "link/answer_frame.h"
 #include "platform/clock.h"
-#include "unit/link/fake_link.h"
+#include "support/fake_link.h"
+
+using testsupport::Bytes;
+using testsupport::FakeLink;
 
 namespace {
 

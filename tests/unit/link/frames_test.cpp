@@ -4,7 +4,10 @@
 
 #include "link/command_transport.h"
 #include "link/frames.h"
-#include "unit/link/fake_link.h"
+#include "support/fake_link.h"
+
+using testsupport::Bytes;
+using testsupport::FakeLink;
 
 using devlink::BuildFramedSet;
 using devlink::BuildQueryFrame;

@@ -10,7 +10,10 @@
 
 #include "link/answer_frame.h"
 #include "link/io_log.h"
-#include "unit/link/fake_link.h"
+#include "support/fake_link.h"
+
+using testsupport::Bytes;
+using testsupport::FakeLink;
 
 namespace fs = std::filesystem;
 

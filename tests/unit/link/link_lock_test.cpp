@@ -8,7 +8,10 @@
 
 #include "link/command_transport.h"
 #include "link/link_lock.h"
-#include "unit/link/fake_link.h"
+#include "support/fake_link.h"
+
+using testsupport::Bytes;
+using testsupport::FakeLink;
 
 namespace {
 

@@ -2,7 +2,10 @@
 
 #include "link/command_transport.h"
 #include "platform/clock.h"
-#include "unit/link/fake_link.h"
+#include "support/fake_link.h"
+
+using testsupport::Bytes;
+using testsupport::FakeLink;
 
 namespace {
 

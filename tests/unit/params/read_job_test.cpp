@@ -6,12 +6,12 @@
 #include "link/frames.h"
 #include "params/catalogue.h"
 #include "params/read_job.h"
-#include "unit/params/fake_link.h"
+#include "support/fake_link.h"
 
 namespace params {
 namespace {
 
-using params_test::FakeLink;
+using testsupport::FakeLink;
 
 std::string AnswerFrame(const std::string& payload) {
   std::string f = {char(0x02), char(0x00), char(payload.size() >> 8), char(payload.size() & 0xFF)};
@@ -43,9 +43,9 @@ TEST(ReadJob, GeneralReadSendsItsQueriesDecodesAndSnapshots) {
   EXPECT_EQ(r.queries, 41);
   EXPECT_EQ(r.accepted, 2);
   EXPECT_EQ(lastProgress, 100.0f);
-  ASSERT_EQ(link.writes.size(), 41u);
-  EXPECT_EQ(link.writes[0], Frame("0"));
-  EXPECT_EQ(link.writes[1], Frame("B"));
+  ASSERT_EQ(link.WrittenTexts().size(), 41u);
+  EXPECT_EQ(link.WrittenTexts()[0], Frame("0"));
+  EXPECT_EQ(link.WrittenTexts()[1], Frame("B"));
   EXPECT_EQ(store.GetText(*FindParam("device.firmware_version")), "V9.9");
   EXPECT_EQ(store.Get(*FindParam("prefix.order")), 4u);
   EXPECT_FALSE(store.AnyChanged());
@@ -63,7 +63,7 @@ TEST(ReadJob, AbortEndsTheWalkWithoutDoneOrSnapshot) {
   const ReadResult r = ReadSection(store, transport, nullptr, control);
   EXPECT_FALSE(r.done);
   EXPECT_TRUE(r.aborted);
-  EXPECT_EQ(link.writes.size(), 3u);
+  EXPECT_EQ(link.WrittenTexts().size(), 3u);
   EXPECT_TRUE(store.BlockChanged(185));  // prefix order decoded but not settled
 }
 

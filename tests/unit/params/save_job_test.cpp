@@ -8,12 +8,12 @@
 #include "params/messages.h"
 #include "params/save_job.h"
 #include "params/value_text.h"
-#include "unit/params/fake_link.h"
+#include "support/fake_link.h"
 
 namespace params {
 namespace {
 
-using params_test::FakeLink;
+using testsupport::FakeLink;
 
 const std::string kAck = "\x06";
 const std::string kNak = "\x15";
@@ -40,12 +40,12 @@ class SaveJob : public testing::Test {
   }
   std::vector<std::string> Batches() const {
     std::vector<std::string> out;
-    for (const auto& w : link_->writes)
+    for (const auto& w : link_->WrittenTexts())
       if (w.rfind("QXT", 0) == 0) out.push_back(w);
     return out;
   }
   bool WroteFramed(const std::string& keyword) const {
-    for (const auto& w : link_->writes)
+    for (const auto& w : link_->WrittenTexts())
       if (w.size() > 4 && w.find(keyword) == 4) return true;
     return false;
   }
@@ -143,7 +143,7 @@ TEST_F(SaveJob, SerialNumberNeedsFactoryDataMode) {
   store_.SetText(*FindParam("device.serial_number"), "SN-9");
   SaveResult r = Save(false);
   EXPECT_EQ(r.messages, Messages{msg::kNoChange});
-  EXPECT_TRUE(link_->writes.empty());
+  EXPECT_TRUE(link_->WrittenTexts().empty());
   EXPECT_EQ(store_.GetTextAsRead(*FindParam("device.serial_number")), "");
 
   Change("code39.enable", "1");
@@ -199,7 +199,7 @@ TEST_F(SaveJob, DeviceStringsPrecedeTheBatchInTheirOrder) {
     SaveOptions options;
     options.factoryDataMode = true;
     const SaveResult r = SaveChanges(store, transport, nullptr, JobControl{}, options);
-    EXPECT_EQ(link.writes, c.writes);
+    EXPECT_EQ(link.WrittenTexts(), c.writes);
     EXPECT_EQ(r.returnValue, c.refused.empty() ? 1 : 0);
   }
 }
@@ -210,7 +210,7 @@ TEST_F(SaveJob, CodeIdReloadSendsOnlyTheRestoreCommand) {
   store_.codeIdReloadMode = true;
   SaveResult r = Save();
   EXPECT_EQ(r.returnValue, 1);
-  EXPECT_EQ(link_->writes, std::vector<std::string>{"FWL1851743;"});
+  EXPECT_EQ(link_->WrittenTexts(), std::vector<std::string>{"FWL1851743;"});
   Device(kNak);
   EXPECT_EQ(Save().returnValue, 0);
 }

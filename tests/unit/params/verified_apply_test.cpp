@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_link.h"
 #include "params/profile.h"
 #include "params/value_text.h"
 #include "params/verified_apply.h"
+#include "support/fake_link.h"
 
 namespace {
 
 using params::SettingStatus;
-using params_test::FakeLink;
+using testsupport::FakeLink;
 
 struct Case {
   const char* device;
@@ -51,7 +51,7 @@ TEST(VerifiedApply, EachSettingSaysHowFarItGot) {
     for (const params::AppliedSetting& s : outcome.settings) EXPECT_EQ(s.status, c.expected);
     EXPECT_FALSE(outcome.AllVerified());
     std::vector<std::string> batches;
-    for (const std::string& w : link.writes)
+    for (const std::string& w : link.WrittenTexts())
       if (w.rfind("QXT", 0) == 0) batches.push_back(w);
     EXPECT_EQ(batches, c.linkOpen ? std::vector<std::string>{"QXT0408020;0415040=040;"}
                                   : std::vector<std::string>{});
@@ -67,7 +67,7 @@ TEST(VerifiedApply, NothingDiffersNothingIsSent) {
       params::ApplyVerified(store, transport, nullptr, params::JobControl{});
   EXPECT_TRUE(outcome.settings.empty());
   EXPECT_TRUE(outcome.AllVerified());
-  EXPECT_TRUE(link.writes.empty());
+  EXPECT_TRUE(link.WrittenTexts().empty());
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_link.h"
 #include "link/command_transport.h"
+#include "support/fake_link.h"
 #include "tools/command_console.h"
 
 namespace tools {
@@ -16,9 +16,9 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     transport_.SetLink(&link_);
-    link_.SetResponder([this](testing::FakeLink& link, const Bytes&) { link.Feed(answer_); });
+    link_.OnWrite([this](testsupport::FakeLink& link, const Bytes&) { link.FeedText(answer_); });
   }
-  testing::FakeLink link_;
+  testsupport::FakeLink link_;
   devlink::CCommandTransport transport_;
   CommandConsole console_{transport_};
   std::string answer_ = "OK\r\n";
@@ -41,7 +41,7 @@ TEST_F(ConsoleTest, SendsTheBytesEachModeAsks) {
     console_.Flags().sendHex = c.hex;
     console_.Flags().packIt = c.pack;
     EXPECT_EQ(console_.Send(c.text), SendOutcome::kAnswered) << c.text;
-    const Bytes written = link_.Written();
+    const Bytes written = link_.AllWritten();
     EXPECT_EQ(Bytes(written.begin() + before, written.end()), c.wire) << c.text;
     before = written.size();
   }
@@ -51,7 +51,7 @@ TEST_F(ConsoleTest, BadHexSendsNothingButIsRemembered) {
   console_.Flags().sendHex = true;
   std::vector<std::string> status;
   EXPECT_EQ(console_.Send("12 G3", &status), SendOutcome::kRefused);
-  EXPECT_TRUE(link_.Written().empty());
+  EXPECT_TRUE(link_.AllWritten().empty());
   EXPECT_EQ(console_.Display().EntryCount(), 0u);
   EXPECT_EQ(console_.History().Entries().front(), "12 G3");
   EXPECT_FALSE(status.empty());
@@ -78,15 +78,15 @@ TEST_F(ConsoleTest, SilenceShowsNullAndClosedLinkSendsNothing) {
   EXPECT_NE(console_.Display().Text().find("<<null.\r\n"), std::string::npos);
 
   link_.SetOpen(false);
-  const size_t written = link_.Written().size();
+  const size_t written = link_.AllWritten().size();
   EXPECT_EQ(console_.Send("y"), SendOutcome::kNotConnected);
-  EXPECT_EQ(link_.Written().size(), written);
+  EXPECT_EQ(link_.AllWritten().size(), written);
 }
 
 TEST_F(ConsoleTest, FramedCommandOver2000BytesIsRefusedNotReportedAsSilence) {
   console_.Flags().packIt = true;
   EXPECT_EQ(console_.Send(std::string(2001, 'A')), SendOutcome::kRefused);
-  EXPECT_TRUE(link_.Written().empty());
+  EXPECT_TRUE(link_.AllWritten().empty());
   EXPECT_EQ(console_.Send(std::string(2000, 'A')), SendOutcome::kAnswered);
 }
 

@@ -6,15 +6,26 @@
 #include <thread>
 #include <vector>
 
-#include "fake_link.h"
+#include <functional>
 #include "link/command_transport.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/fake_link.h"
 #include "tools/image_upload.h"
 #include "tools/receive_monitor.h"
 
 namespace tools {
 namespace {
+
+// Polls a condition the code under test sets from another thread, up to a time limit.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -27,18 +38,18 @@ class MonitorTest : public ::testing::Test {
     if (!platform::ReadWholeFile(logPath_, &bytes)) return "<missing>";
     return std::string(bytes.begin(), bytes.end());
   }
-  testing::FakeLink link_;
+  testsupport::FakeLink link_;
   devlink::CCommandTransport transport_;
   ReceiveMonitor monitor_{transport_};
   std::string logPath_ = platform::PrivateTempDir() + "/monitor.txt";
 };
 
 TEST_F(MonitorTest, BurstsWithinTheInactivityTimeFormOneEntry) {
-  link_.Feed("1234\r\n");
+  link_.FeedText("1234\r\n");
   std::thread second([this] {
     // The device's pause between two scans, well inside the 20 ms that end a burst.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    link_.Feed("5678\r\n");
+    link_.FeedText("5678\r\n");
   });
   TickResult tick = monitor_.Tick();
   second.join();
@@ -51,8 +62,8 @@ TEST_F(MonitorTest, BurstsWithinTheInactivityTimeFormOneEntry) {
   }
   EXPECT_EQ(got, "1234\r\n5678\r\n");
 
-  link_.Feed("AB");
-  link_.Feed("CD");
+  link_.FeedText("AB");
+  link_.FeedText("CD");
   tick = monitor_.Tick();
   EXPECT_EQ(std::string(tick.burst.begin(), tick.burst.end()), "ABCD");
 }
@@ -66,7 +77,7 @@ TEST_F(MonitorTest, LogHoldsRawBurstsAndNothingForEmptyTicks) {
   monitor_.Tick();
   EXPECT_EQ(LogContents(), std::string("9\0\r\r\n", 5));
   monitor_.StopLog();
-  link_.Feed("x");
+  link_.FeedText("x");
   monitor_.Tick();
   EXPECT_EQ(LogContents(), std::string("9\0\r\r\n", 5));
 }
@@ -74,7 +85,7 @@ TEST_F(MonitorTest, LogHoldsRawBurstsAndNothingForEmptyTicks) {
 TEST_F(MonitorTest, SkipsWhileTheLockIsHeldAndLeavesTheDataQueued) {
   uint32_t token = 0, key = 0;
   ASSERT_TRUE(transport_.Acquire(&token, &key));
-  link_.Feed("queued");
+  link_.FeedText("queued");
   EXPECT_TRUE(monitor_.Tick().skipped);
   EXPECT_EQ(link_.Pending(), 6u);
   transport_.Release(key);
@@ -97,7 +108,7 @@ class UploadTest : public ::testing::Test {
   void SetUp() override {
     transport_.SetLink(&link_);
     transport_.SetTimeout(300);
-    link_.SetResponder([this](testing::FakeLink& link, const Bytes& written) {
+    link_.OnWrite([this](testsupport::FakeLink& link, const Bytes& written) {
       if (written.size() == 8 && written[0] == 0x7E && written[4] == '5') {
         request_ = written;
         const int shift = written[5];
@@ -111,13 +122,13 @@ class UploadTest : public ::testing::Test {
   UploadResult RunUpload(int shift) {
     EXPECT_EQ(upload_.Start({640, 480}, shift, 7), UploadStart::kStarted);
     // The lock stays held for the whole upload, however far it has come.
-    EXPECT_TRUE(testing::WaitUntil([this] {
+    EXPECT_TRUE(WaitUntil([this] {
       EXPECT_TRUE(transport_.IsLocked());
       return upload_.Finished();
     }));
     return upload_.Collect();
   }
-  testing::FakeLink link_;
+  testsupport::FakeLink link_;
   devlink::CCommandTransport transport_;
   ImageUpload upload_{transport_};
   size_t limit_ = SIZE_MAX;
@@ -163,10 +174,10 @@ TEST_F(UploadTest, SilentDeviceGivesNoPictureAndBusyLinkStartsNothing) {
 TEST_F(UploadTest, CancelWritesTheCancelByteUnderTheUploadsLock) {
   limit_ = 10;  // the device sends a little, then the upload waits for the rest
   ASSERT_EQ(upload_.Start({640, 480}, 0, 0), UploadStart::kStarted);
-  ASSERT_TRUE(testing::WaitUntil([this] { return upload_.Progress() > 0.0; }));
+  ASSERT_TRUE(WaitUntil([this] { return upload_.Progress() > 0.0; }));
   EXPECT_TRUE(upload_.Cancel());
   UploadResult result = upload_.Collect();
-  const Bytes written = link_.Written();
+  const Bytes written = link_.AllWritten();
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.back(), 0x27);
   ASSERT_TRUE(result.picture);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/device_link.h"
+#include "support/fake_link.h"
 
 namespace discoverytest {
 
@@ -33,12 +34,17 @@ struct FakePorts {
   }
 };
 
-// A link whose channel is a fake device: '?' is answered by '!' when the device answers at the
-// settings the link was opened with.
-class FakeLink : public devlink::CDeviceLink {
+// A link on one of the fake ports: '?' is answered by '!' when the device answers at the
+// settings the link was opened with. A silent port ends the wait at once unless slowSilence.
+class FakePortLink : public testsupport::FakeLink {
  public:
-  explicit FakeLink(FakePorts& ports) : ports_(ports) {}
-  ~FakeLink() override { Close(); }
+  explicit FakePortLink(FakePorts& ports) : ports_(ports) {
+    SetOpen(false);
+    OnWrite([this](testsupport::FakeLink& link, const std::vector<uint8_t>& written) {
+      if (written.size() == 1 && written[0] == '?' && answers_) link.FeedText("!");
+    });
+  }
+  ~FakePortLink() override { Close(); }
 
   int Open() override {
     const SerialSettings s = GetSettings();
@@ -48,46 +54,23 @@ class FakeLink : public devlink::CDeviceLink {
     if (ports_.held.count(s.port)) return 0;
     auto device = ports_.devices.find(s.port);
     answers_ = device != ports_.devices.end() && device->second(s);
-    open_ = true;
+    SetSilenceEndsAtOnce(!ports_.slowSilence);
+    SetOpen(true);
     ports_.maxActive = std::max(ports_.maxActive, ++ports_.active);
     return 1;
   }
   int Close() override {
-    if (open_) {
+    if (IsOpen()) {
       std::lock_guard lock(ports_.mutex);
       --ports_.active;
-      open_ = false;
+      SetOpen(false);
     }
     return 1;
   }
-  bool IsOpen() const override { return open_; }
-  int Write(const uint8_t* bytes, int count) override {
-    if (!open_) return 0;
-    if (count == 1 && bytes[0] == '?' && answers_) pending_ = true;
-    return count;
-  }
-  int Read(uint8_t* buffer, int max) override {
-    if (!pending_ || max < 1) return 0;
-    buffer[0] = '!';
-    pending_ = false;
-    return 1;
-  }
-  WaitResult WaitReadable(int ms) override {
-    if (pending_) return WaitResult::kReady;
-    if (!ports_.slowSilence) return WaitResult::kGone;
-    std::unique_lock lock(quietMutex_);
-    quiet_.wait_for(lock, std::chrono::milliseconds(ms));
-    return WaitResult::kTimeout;
-  }
-  void FlushInput() override {}
 
  private:
   FakePorts& ports_;
-  bool open_ = false;
   bool answers_ = false;
-  bool pending_ = false;
-  std::mutex quietMutex_;
-  std::condition_variable quiet_;
 };
 
 }  // namespace discoverytest

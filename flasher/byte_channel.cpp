@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "platform/port_registry.h"
-#include "platform/wait.h"
 #include "xpipe/xpipe_op.h"
 
 namespace flasher {
@@ -88,7 +87,7 @@ int ByteChannel::Read(uint8_t* buffer, int n) {
     return got > 0 ? got : 0;
   }
   int got = serial_.Read(buffer, n);
-  if (got > 0 || !platform::WaitForInput(serial_.Descriptor(), 0)) return got;
+  if (got > 0 || serial_.Wait(0) == platform::SerialWait::kTimeout) return got;
   // Input arrived just now, or the line hung up: a second read tells them apart.
   got = serial_.Read(buffer, n);
   if (got == 0) lost_ = true;
@@ -119,7 +118,7 @@ bool ByteChannel::WaitReadable(int timeoutMs) {
     const int32_t handle = PipeHandle();
     return handle != 0 && xpipe_wait_or_poll(handle, timeoutMs) > 0;
   }
-  return platform::WaitForInput(serial_.Descriptor(), timeoutMs);
+  return serial_.Wait(timeoutMs) != platform::SerialWait::kTimeout;
 }
 
 }  // namespace flasher

@@ -44,10 +44,8 @@ std::vector<std::string> RamLoaderFolders() {
   const std::string exeDir = platform::ExecutableDir();
   // The build folder, then the installed data folder beside bin/ (for all users), then the user's.
   std::vector<std::string> folders = {exeDir, exeDir + "/../share/burnwell"};
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-    folders.push_back((fs::path(data) / "Burnwell").string());
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folders.push_back((fs::path(home) / ".local/share/Burnwell").string());
+  if (std::string user = platform::UserDataDir("Burnwell"); !user.empty()) {
+    folders.push_back(std::move(user));
   }
   return folders;
 }

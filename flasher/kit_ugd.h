@@ -118,7 +118,7 @@ class CvKitUgd {
 
 // Where Burnwell looks for the maker's RAM loaders: its own folder, the installed data folder
 // (<prefix>/share/burnwell beside <prefix>/bin), then the user's data folder
-// ($XDG_DATA_HOME/Burnwell, else ~/.local/share/Burnwell).
+// ($XDG_DATA_HOME/Burnwell, else ~/.local/share/Burnwell; %APPDATA%\Burnwell on Windows).
 std::vector<std::string> RamLoaderFolders();
 
 // The 13- or 18-byte framed request for a text ("~upDate~", "~UpgradeV1.0~") and the query frame

@@ -52,9 +52,7 @@ void CPortList::EnumerateNames(const std::vector<std::string>& names) {
 }
 
 void CPortList::Enumerate() {
-  std::vector<std::string> names;
-  for (const auto& port : platform::ListSerialPorts()) names.push_back(port.name);
-  EnumerateNames(names);
+  EnumerateNames(platform::SerialPortNames());
 }
 
 void CPortList::EnumerateAndTest() {

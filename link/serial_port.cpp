@@ -1,7 +1,6 @@
 #include "link/serial_port.h"
 
 #include "platform/port_registry.h"
-#include "platform/wait.h"
 
 namespace devlink {
 
@@ -45,7 +44,7 @@ int CSerialPort::Write(const uint8_t* buffer, int count) {
 WaitResult CSerialPort::WaitReadable(int timeoutMs) {
   if (!device_.IsOpen() || hungUp_) return WaitResult::kGone;
   // Any event counts, so that a hang-up (which may come without input) ends the wait too.
-  if (!platform::WaitForInput(device_.Descriptor(), timeoutMs)) return WaitResult::kTimeout;
+  if (device_.Wait(timeoutMs) == platform::SerialWait::kTimeout) return WaitResult::kTimeout;
   readySignalled_ = true;
   return WaitResult::kReady;
 }

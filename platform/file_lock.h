@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -18,7 +19,7 @@ class FileLock {
   bool Locked() const { return locked_; }
 
  private:
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // the lock file, as the operating system names it
   bool locked_ = false;
 };
 

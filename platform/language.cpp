@@ -19,7 +19,15 @@ bool IsSimplifiedChinese(const char* lcAll, const char* lcMessages, const char* 
   return next == '\0' || next == '.' || next == '@';
 }
 
-bool UserLanguageIsChinese() {
+bool LanguageChosenByEnvironment() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+bool EnvironmentLanguageIsChinese() {
   return IsSimplifiedChinese(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                              std::getenv("LANG"));
 }

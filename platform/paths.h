@@ -13,8 +13,12 @@ std::string PrivateTempDir();
 void RemovePrivateTempDir();
 
 // Per-user folders for an application: $XDG_CONFIG_HOME/<app> (~/.config/<app>) and
-// $XDG_STATE_HOME/<app> (~/.local/state/<app>). Created on demand; empty on failure.
+// $XDG_STATE_HOME/<app> (~/.local/state/<app>) on Linux, %APPDATA%\<app> and
+// %LOCALAPPDATA%\<app> on Windows. Created on demand; empty on failure.
 std::string UserConfigDir(const std::string& app);
 std::string UserStateDir(const std::string& app);
+// The user's data folder for an application, to look in (not created): $XDG_DATA_HOME/<app>
+// (~/.local/share/<app>) on Linux, %APPDATA%\<app> on Windows; empty when there is none.
+std::string UserDataDir(const std::string& app);
 
 }  // namespace platform

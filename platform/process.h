@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// A started child process. Start fails with the system's error number in *errorCode.
+// A started child process. Start fails with the system's error number in *errorCode (errno on
+// Linux, GetLastError() on Windows).
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -22,6 +24,7 @@ class ChildProcess {
 
  private:
   int pid_ = -1;
+  std::intptr_t handle_ = 0;  // the process as the system's calls name it (pid, or a HANDLE)
   bool ended_ = false;
   int exitCode_ = -1;
 };

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/serial_baud_linux.h"
+#include "platform/posix/serial_baud_linux.h"
 
 namespace sim {
 namespace {

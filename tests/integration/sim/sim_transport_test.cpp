@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/paths.h"
-#include "platform/wait.h"
+#include "platform/posix/wait.h"
 #include "sim/listening_socket.h"
 #include "sim_host.h"
 #include "support/sim_process.h"

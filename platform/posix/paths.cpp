@@ -13,16 +13,18 @@ namespace {
 std::mutex g_tempMutex;
 std::string g_tempDir;
 
-std::string UserDir(const char* xdgVar, const char* homeFallback, const std::string& app) {
-  fs::path base;
-  if (const char* x = std::getenv(xdgVar); x && *x) {
-    base = x;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = fs::path(home) / homeFallback;
-  } else {
-    return {};
+// $<xdgVar>/<app>, else ~/<homeFallback>/<app>; empty without either variable.
+fs::path XdgDir(const char* xdgVar, const char* homeFallback, const std::string& app) {
+  if (const char* x = std::getenv(xdgVar); x && *x) return fs::path(x) / app;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return fs::path(home) / homeFallback / app;
   }
-  fs::path dir = base / app;
+  return {};
+}
+
+std::string UserDir(const char* xdgVar, const char* homeFallback, const std::string& app) {
+  const fs::path dir = XdgDir(xdgVar, homeFallback, app);
+  if (dir.empty()) return {};
   std::error_code ec;
   fs::create_directories(dir, ec);
   return fs::is_directory(dir, ec) ? dir.string() : std::string{};
@@ -60,6 +62,10 @@ std::string UserConfigDir(const std::string& app) {
 
 std::string UserStateDir(const std::string& app) {
   return UserDir("XDG_STATE_HOME", ".local/state", app);
+}
+
+std::string UserDataDir(const std::string& app) {
+  return XdgDir("XDG_DATA_HOME", ".local/share", app).string();
 }
 
 }  // namespace platform

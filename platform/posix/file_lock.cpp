@@ -9,18 +9,19 @@
 namespace platform {
 
 FileLock::FileLock(const std::string& lockPath) {
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) return;
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  handle_ = fd;
   int result;
   do {
-    result = ::flock(fd_, LOCK_EX);
+    result = ::flock(fd, LOCK_EX);
   } while (result != 0 && errno == EINTR);
   locked_ = result == 0;
 }
 
 FileLock::~FileLock() {
   // Closing the descriptor releases the lock.
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/serial_baud_linux.h"
+#include "platform/posix/serial_baud_linux.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
-#include "platform/wait.h"
+#include "platform/posix/wait.h"
 
 namespace platform {
 namespace {

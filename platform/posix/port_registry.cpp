@@ -132,6 +132,12 @@ std::vector<PortEntry> ListSerialPorts() {
   return ports;
 }
 
+std::vector<std::string> SerialPortNames() {
+  std::vector<std::string> names;
+  for (const auto& port : ListSerialPorts()) names.push_back(port.name);
+  return names;
+}
+
 std::string DevicePathForPort(int number) {
   const char* dir = std::getenv("VELCON_COM_DIR");
   if (dir && *dir) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
-#include "platform/wait.h"
+#include "platform/posix/wait.h"
 
 namespace platform {
 
@@ -57,6 +57,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     return false;
   }
   pid_ = pid;
+  handle_ = pid;
   ended_ = false;
   exitCode_ = -1;
   if (errorCode) *errorCode = 0;

@@ -1,0 +1,9 @@
+#include "platform/language.h"
+
+namespace platform {
+
+bool UserLanguageIsChinese() {
+  return EnvironmentLanguageIsChinese();
+}
+
+}  // namespace platform

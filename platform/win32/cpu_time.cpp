@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+uint64_t ProcessCpuMicros() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return (ticks(kernel) + ticks(user)) / 10;  // 100 ns units
+}
+
+}  // namespace platform

@@ -30,6 +30,11 @@ const params::ParamDef& Row(const char* name) {
   return *params::FindParam(name);
 }
 
+// What an identity editor takes: as much as its row holds.
+int Limit(const char* name) {
+  return static_cast<int>(Row(name).max);
+}
+
 PageTable ProductsTable() {
   constexpr int kInfo = P::kBoxProducts;
   constexpr int kCode = P::kBoxProgramming;
@@ -44,7 +49,7 @@ PageTable ProductsTable() {
        .tooltip = wxTRANSLATE("The series number of the device!"),
        .box = kInfo,
        .column = 1,
-       .limit = P::kIdentityBytes},
+       .limit = Limit("device.serial_number")},
       {.id = P::kLabelDate,
        .kind = K::kLabel,
        .caption = wxTRANSLATE("Manufacture Date:"),
@@ -56,7 +61,7 @@ PageTable ProductsTable() {
        .box = kInfo,
        .row = 1,
        .column = 1,
-       .limit = P::kIdentityBytes},
+       .limit = Limit("device.manufacture_date")},
       {.id = P::kLabelFirmware,
        .kind = K::kLabel,
        .caption = wxTRANSLATE("Firmware Version:"),
@@ -106,7 +111,7 @@ PageTable ProductsTable() {
        .box = kParam,
        .row = 1,
        .column = 1,
-       .limit = P::kIdentityBytes},
+       .limit = Limit("device.esn")},
       {.id = P::kButtonSaveUserDefault,
        .kind = K::kButton,
        .caption = wxTRANSLATE("Save to User Default"),
@@ -164,9 +169,9 @@ wxString DeviceText(const std::string& bytes) {
 // ESN, serial number, manufacture date. Serial number and date take at most 19 bytes, so their
 // text always ends with a NUL inside the field.
 const std::array<CParamOverall::Identity, 3> CParamOverall::kIdentities = {{
-    {kEditEsn, "device.esn", kIdentityBytes},
-    {kEditSerial, "device.serial_number", kIdentityBytes - 1},
-    {kEditDate, "device.manufacture_date", kIdentityBytes - 1},
+    {kEditEsn, "device.esn", false},
+    {kEditSerial, "device.serial_number", true},
+    {kEditDate, "device.manufacture_date", true},
 }};
 
 CParamOverall::CParamOverall() : CLeafForm(wxTRANSLATE("Products"), ProductsTable()) {}
@@ -230,10 +235,12 @@ void CParamOverall::StoreIdentity(uint32_t* block, const Identity& field, size_t
   CValueEdit* edit = Edit(field.editId);
   // A field the user did not touch stays exactly as the device reported it.
   if (edit->GetValue().utf8_string() == shown_[index]) return;
-  std::string typed(static_cast<size_t>(field.storeBytes), '\0');
-  typed.resize(static_cast<size_t>(
-      edit->GetBytes(reinterpret_cast<uint8_t*>(typed.data()), field.storeBytes)));
-  if (params::SetRowText(block, Row(field.row), typed)) MarkChanged();
+  const params::ParamDef& row = Row(field.row);
+  const int storeBytes = static_cast<int>(row.max) - (field.endsWithNul ? 1 : 0);
+  std::string typed(static_cast<size_t>(storeBytes), '\0');
+  typed.resize(
+      static_cast<size_t>(edit->GetBytes(reinterpret_cast<uint8_t*>(typed.data()), storeBytes)));
+  if (params::SetRowText(block, row, typed)) MarkChanged();
   shown_[index] = edit->GetValue().utf8_string();
 }
 

@@ -35,8 +35,6 @@ class CParamOverall : public CLeafForm {
     kButtonLoadFromPc = 1236,
     kButtonRestoreBackup = 1237,
   };
-  // What the identity editors show (the fields' size).
-  static constexpr int kIdentityBytes = 20;
 
   CParamOverall();
   void OnInitialUpdate() override;
@@ -48,11 +46,12 @@ class CParamOverall : public CLeafForm {
   wxString PlainTitle() const override;
 
  private:
-  // One identity field: its editor, its catalogue row and how many bytes a store takes from it.
+  // One identity field: its editor, its catalogue row, and whether a store leaves the field's
+  // last byte a NUL (takes one byte less than the row holds).
   struct Identity {
     int editId;
     const char* row;
-    int storeBytes;
+    bool endsWithNul;
   };
   static const std::array<Identity, 3> kIdentities;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/hex.h"
+#include "params/code_types.h"
 
 namespace params {
 namespace {
@@ -196,7 +197,7 @@ bool DecodePrefixSuffix(ParameterStore& s, const Answer& a) {
 bool DecodeCodeId(ParameterStore& s, const Answer& a, bool codeIdReload) {
   if (!codeIdReload && a[1] > 1) return false;
   uint32_t index = 0;
-  if (!a.Digits(2, 2, &index) || index > 41) return false;
+  if (!a.Digits(2, 2, &index) || index >= uint32_t(kCodeTypeCount)) return false;
   if (!codeIdReload) s.Set(Rows().codeIdEnable, a[1]);
   const int chars = a.Len() == 5 ? 1 : a.Len() == 6 ? 2 : 0;
   s.SetText(CodeIdEntryRow(static_cast<int>(index)), a.Bytes(4, chars));

@@ -253,8 +253,11 @@ TEST_F(Wine, SilentPortEndsWithinItsTimeOutWithoutSpinning) {
       linuxWait, static_cast<unsigned long long>(linuxSilent.ms));
   RecordProperty("wine_wait_cpu_ms", static_cast<int>(wineWait * 1000));
   RecordProperty("linux_wait_cpu_ms", static_cast<int>(linuxWait * 1000));
-  // Spinning through the wait would take about as much processor time as the wait lasts.
-  EXPECT_LT(wineWait, 0.3);
+  // Spinning through the wait would take about as much processor time as the wait lasts (some
+  // 0.9 s); the whole silent probe, Wine's start included, takes a fraction of that. The
+  // difference to the probe that fails at once is the figure to watch, but the start-up's own
+  // spread (0.02 to 0.2 s on a busy machine) is too wide to hold it to 0.1 s here.
+  EXPECT_LT(silent.cpuSeconds, 0.6);
 }
 
 TEST_F(Wine, ReadJsonEqualsTheLinuxBuilds) {

@@ -78,7 +78,7 @@ unpack_source() {
     grep -v unsandboxed >&2 || true
   compgen -G "$get/*.dsc" >/dev/null && dpkg-source --no-check -x "$get"/*.dsc "$dir" >/dev/null ||
     { echo "cannot fetch the source package $package $version" >&2; rm -rf "$get" "$dir"; return 1; }
-  rm -rf "$get"
+  rm -rf "$get" "$cache/src/${package}_"*
   touch "$dir/.unpacked"
 }
 
@@ -141,16 +141,16 @@ if [ ! -x "$wx_config" ]; then
   rm -rf "$wx_build" "$wx_prefix"
   mkdir -p "$wx_build"
   # Static libraries, so the zip carries no wx DLLs. Debian's source leaves out the bundled
-  # zlib, libpng, libjpeg, libtiff and expat, so wx is built without them: the programs draw
-  # their pictures from memory and save PNG files through libpng of their own.
+  # zlib, libpng, libjpeg, libtiff and expat: wx takes zlib and libpng from the prefix above and
+  # does without the others (the programs show and save their pictures as PNG or BMP).
   (cd "$wx_build" && "$src/configure" --host=$host --build="$(gcc -dumpmachine)" \
     --prefix="$wx_prefix" --with-msw --disable-shared --enable-unicode \
-    --without-zlib --without-libpng --without-libjpeg --without-libtiff --without-expat \
+    --with-zlib=sys --with-libpng=sys --without-libjpeg --without-libtiff --without-expat \
     --without-liblzma --without-opengl --with-regex=builtin \
     --disable-xrc --disable-html --disable-webview --disable-mediactrl \
     --disable-stc --disable-richtext --disable-propgrid --disable-ribbon --disable-aui \
     --disable-webrequest --disable-secretstore --disable-debugreport \
-    CFLAGS=-O2 CXXFLAGS=-O2 >configure.log 2>&1) ||
+    CFLAGS=-O2 CXXFLAGS=-O2 CPPFLAGS="-I$libs/include" LDFLAGS="-L$libs/lib" >configure.log 2>&1) ||
     { tail -30 "$wx_build/configure.log" >&2; exit 1; }
   make -C "$wx_build" -j"$jobs" >"$wx_build/make.log" 2>&1 || { tail -30 "$wx_build/make.log" >&2; exit 1; }
   make -C "$wx_build" install >"$wx_build/install.log" 2>&1 || { tail -30 "$wx_build/install.log" >&2; exit 1; }

@@ -6,6 +6,9 @@ namespace platform {
 
 // Folder of the running executable, without a trailing slash.
 std::string ExecutableDir();
+// The file of the program `name` installed beside the running one: ExecutableDir()/name, with
+// the system's ending for programs (".exe" on Windows).
+std::string ProgramBesideThis(const std::string& name);
 
 // A folder private to this process (mode 0700, created with mkdtemp on first use); the caller
 // names files inside it. Removed with its contents by RemovePrivateTempDir.

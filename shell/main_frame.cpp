@@ -195,7 +195,7 @@ void CMainFrame::OnSaveToDevice() {
 
 std::string CMainFrame::FlasherPath() const {
   if (!flasherPath_.empty()) return flasherPath_;
-  return platform::ExecutableDir() + "/" + kFlasherName;
+  return platform::ProgramBesideThis(kFlasherName);
 }
 
 void CMainFrame::OnFlashFirmware() {

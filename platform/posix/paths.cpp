@@ -39,6 +39,10 @@ std::string ExecutableDir() {
   return exe.parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+  return ExecutableDir() + "/" + name;
+}
+
 std::string PrivateTempDir() {
   std::lock_guard<std::mutex> lock(g_tempMutex);
   if (!g_tempDir.empty()) return g_tempDir;

@@ -43,6 +43,11 @@ std::string ExecutableDir() {
   return win32::Narrow(fs::path(path).parent_path().wstring());
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+  // CreateProcessW adds no ending to the program it is given.
+  return ExecutableDir() + "\\" + name + ".exe";
+}
+
 std::string PrivateTempDir() {
   std::lock_guard<std::mutex> lock(g_tempMutex);
   if (g_tempDir.empty()) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/stream_socket.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 namespace {
@@ -25,22 +26,7 @@ bool StartWinsock() {
 }
 
 std::string ErrorText(int code) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string utf8;
-  if (n > 0 && text != nullptr) {
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(size));
-    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), utf8.data(), size, nullptr,
-                          nullptr);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' '))
-      utf8.pop_back();
-  }
-  if (text != nullptr) ::LocalFree(text);
-  return utf8.empty() ? "error " + std::to_string(code) : utf8;
+  return win32::ErrorText(static_cast<unsigned long>(code));
 }
 
 // select() on one socket: 1 when it is ready for what is asked, 0 on time-out, -1 on error.

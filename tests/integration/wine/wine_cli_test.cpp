@@ -136,8 +136,10 @@ class WinePrefix : public testing::Environment {
     prefix_ = (folder_ / "prefix").string();
     ::setenv("WINEPREFIX", prefix_.c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
-    // No Mono or Gecko installers, and no windows on any display.
-    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    // No Mono or Gecko installers, no menu entries, and no windows on any display (as
+    // scripts/wine-prefix.sh, which the Windows layer's tests share; this prefix is the cases'
+    // own and keeps its server, started first, running through wineboot and every case).
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
     ::unsetenv("DISPLAY");
     // The server stays between the programs (each would otherwise start one).
     fs::create_directories(prefix_);

@@ -9,27 +9,13 @@ root=$PWD
 
 jobs=$(nproc)
 
-# GUI tests need an X server; start a private one when there is none. -noreset: by default the
-# server resets when its last client leaves, and a program that connects during the reset is
-# turned away ("Unable to initialize GTK+"), which a loaded machine makes likely.
+# GUI tests need an X server; start a private one when there is none.
+# shellcheck source=scripts/lib/xvfb.sh
+. scripts/lib/xvfb.sh
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  for n in $(seq 91 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-        sleep 0.1  # waiting for the X server's socket to appear
-      done
-      break
-    fi
-  done
-fi
+start_xvfb 91 120
 
 run_suite() {
   local dir=$1

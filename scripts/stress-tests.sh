@@ -42,21 +42,9 @@ cleanup() {
 trap cleanup EXIT
 
 # GUI tests need an X server; start a private one when there is none.
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  for n in $(seq 121 160); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1 # waiting for the X server's socket to appear
-      done
-      break
-    fi
-  done
-fi
+# shellcheck source=scripts/lib/xvfb.sh
+. scripts/lib/xvfb.sh
+start_xvfb 121 160
 
 cores=$(nproc)
 stress-ng --cpu "$cores" --cpu-load 100 --timeout 0 --quiet &

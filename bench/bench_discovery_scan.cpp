@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_sim.h"
 #include "link/discovery/blocking_scan_owner.h"
 #include "link/discovery/port_memory.h"
 #include "link/discovery/scan_table.h"
@@ -26,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -86,13 +86,13 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::path(platform::PrivateTempDir()) / "com";
   fs::create_directories(dir);
   ::setenv("VELCON_COM_DIR", dir.c_str(), 1);
-  std::vector<std::unique_ptr<platform::ChildProcess>> sims;
+  std::vector<std::unique_ptr<testsupport::SimProcess>> sims;
   for (int port = 1; port <= portCount; ++port) {
-    sims.push_back(std::make_unique<platform::ChildProcess>());
+    sims.push_back(std::make_unique<testsupport::SimProcess>());
     const std::vector<std::string> extra = port == kDevicePort
                                                ? std::vector<std::string>{"--line", "9600,8,N,2"}
                                                : std::vector<std::string>{"--fault", "silent"};
-    if (!bench::StartSim(*sims.back(), dir / ("com" + std::to_string(port)), extra)) return 1;
+    if (!sims.back()->StartOnPort(dir, port, extra)) return 1;
   }
 
   auto memory = std::make_shared<discovery::PortMemory>(
@@ -159,10 +159,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(foundAgainMs),
       again.JobCount() ? again.Job(0).triesToFind : 0, discovery::kFirstPollMs);
 
-  for (auto& sim : sims) {
-    sim->Kill();
-    sim->Wait(5000);
-  }
+  for (auto& sim : sims) sim->Stop();
   platform::RemovePrivateTempDir();
   return table.FoundCount() == 1 && foundAgainMs > 0 ? 0 : 1;
 }

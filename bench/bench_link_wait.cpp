@@ -17,47 +17,13 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kSilentWaitMs = 2000;
-constexpr int kSimStartLimitMs = 10000;
-constexpr int kStartPollMs = 10;
-
-struct Sim {
-  platform::ChildProcess process;
-  bool started = false;
-};
-
-// Starts scanner-sim with a link com<port> in dir and waits for the link to appear.
-bool StartSim(Sim& sim, const fs::path& dir, int port, const std::vector<std::string>& extra) {
-  const std::string program = platform::ExecutableDir() + "/scanner-sim";
-  std::vector<std::string> args = {"--link", (dir / ("com" + std::to_string(port))).string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int error = 0;
-  if (!sim.process.Start(program, args, &error)) {
-    std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
-    return false;
-  }
-  const uint64_t until = platform::MonotonicMs() + kSimStartLimitMs;
-  std::error_code ec;
-  while (!fs::exists(dir / ("com" + std::to_string(port)), ec)) {
-    if (!sim.process.Running() || platform::MonotonicMs() > until) return false;
-    // The simulator's start-up has no event we can wait on; look again shortly.
-    sim.process.Wait(kStartPollMs);
-  }
-  sim.started = true;
-  return true;
-}
-
-void StopSim(Sim& sim) {
-  if (sim.process.Running()) {
-    sim.process.Kill();
-    sim.process.Wait(5000);
-  }
-}
 
 bool OpenPort(devlink::CDeviceLink& link, int port) {
   devlink::SerialSettings settings;
@@ -90,9 +56,9 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   ::setenv("VELCON_COM_DIR", dir.c_str(), 1);
 
-  Sim device, silent;
+  testsupport::SimProcess device, silent;
   int code = 0;
-  if (!StartSim(device, dir, 3, {}) || !StartSim(silent, dir, 4, {"--fault", "silent"})) {
+  if (!device.StartOnPort(dir, 3) || !silent.StartOnPort(dir, 4, {"--fault", "silent"})) {
     std::fprintf(stderr, "scanner-sim did not come up\n");
     code = 1;
   } else {
@@ -133,8 +99,8 @@ int main(int argc, char** argv) {
       if (answered != exchanges) code = 1;
     }
   }
-  StopSim(device);
-  StopSim(silent);
+  device.Stop();
+  silent.Stop();
   platform::RemovePrivateTempDir();
   return code;
 }

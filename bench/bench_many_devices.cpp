@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_sim.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -89,12 +89,10 @@ int main(int argc, char** argv) {
   ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   // Output of the simulators and the runs goes nowhere; the figures are the point.
   if (!std::freopen("/dev/null", "w", stdout)) return 1;
-  std::vector<std::unique_ptr<platform::ChildProcess>> sims;
+  std::vector<std::unique_ptr<testsupport::SimProcess>> sims;
   for (int port = 1; port <= kDevices; ++port) {
-    sims.push_back(std::make_unique<platform::ChildProcess>());
-    if (!bench::StartSim(*sims.back(), dir / ("com" + std::to_string(port)),
-                         {"--line", "115200,8,N,1", "--pace"}))
-      return 1;
+    sims.push_back(std::make_unique<testsupport::SimProcess>());
+    if (!sims.back()->StartOnPort(dir, port, {"--line", "115200,8,N,1", "--pace"})) return 1;
   }
   for (const std::string& command : commands) {
     std::vector<double> one, four;
@@ -115,7 +113,7 @@ int main(int argc, char** argv) {
                  command.c_str(), std::size(kSettings), runs, Median(one), Median(four), ratio,
                  kGoalRatio, ratio <= kGoalRatio ? "met" : "NOT met");
   }
-  for (auto& sim : sims) sim->Kill();
+  for (auto& sim : sims) sim->Stop();
   platform::RemovePrivateTempDir();
   return 0;
 }

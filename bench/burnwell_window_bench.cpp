@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace {
 
@@ -56,16 +57,12 @@ int Bench(size_t imageKb) {
   fs::create_directories(dir / "com");
   ::setenv("VELCON_COM_DIR", (dir / "com").c_str(), 1);
 
-  platform::ChildProcess sim;
-  int error = 0;
+  testsupport::SimProcess sim;
   const std::string link = (dir / "com" / "com3").string();
-  if (!sim.Start(platform::ExecutableDir() + "/scanner-sim", {"--link", link, "--engine", "TK5182"},
-                 &error)) {
-    std::fprintf(stderr, "scanner-sim did not start (%d)\n", error);
+  if (!sim.Start({"--link", link, "--engine", "TK5182"})) {
+    std::fprintf(stderr, "scanner-sim did not start\n");
     return 1;
   }
-  const uint64_t until = platform::MonotonicMs() + 10000;
-  while (!fs::exists(link) && sim.Running() && platform::MonotonicMs() < until) sim.Wait(10);
 
   // An application image of the packet-upgrade engines: "UEXE", then data.
   std::vector<char> image(imageKb * 1024, '\x5a');
@@ -125,8 +122,7 @@ int Bench(size_t imageKb) {
   }
   dialog->Destroy();
   PumpUntil([] { return false; }, 100);
-  sim.Kill();
-  sim.Wait(5000);
+  sim.Stop();
   std::error_code ec;
   fs::remove_all(dir, ec);
   return result;

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_sim.h"
 #include "link/device_session.h"
 #include "params/parameter_store.h"
 #include "params/session_jobs.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +38,10 @@ struct Figures {
 };
 
 bool Measure(const fs::path& dir, bool paced, int runs, Figures* figures) {
-  platform::ChildProcess sim;
+  testsupport::SimProcess sim;
   std::vector<std::string> extra;
   if (paced) extra = {"--pace", std::to_string(kBaud)};
-  if (!bench::StartSim(sim, dir / "com1", extra)) return false;
+  if (!sim.StartOnPort(dir, 1, extra)) return false;
   devlink::CDeviceSession session;
   devlink::SerialSettings settings;
   settings.port = 1;
@@ -58,8 +58,7 @@ bool Measure(const fs::path& dir, bool paced, int runs, Figures* figures) {
     ok = figures->last.done;
   }
   session.Close();
-  sim.Kill();
-  sim.Wait(5000);
+  sim.Stop();
   return ok;
 }
 

@@ -14,7 +14,7 @@
 #include "shell/main_frame.h"
 #include "shell/velcon_session.h"
 #include "shell/window_geometry.h"
-#include "tools/tool_page_views.h"
+#include "tools/views/tool_page_views.h"
 
 namespace shell {
 

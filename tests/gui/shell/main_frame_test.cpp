@@ -29,6 +29,7 @@
 #include "shell/velcon_session.h"
 #include "support/gui/device_dialog.h"
 #include "support/gui/gui_test.h"
+#include "support/gui/main_frame_fixture.h"
 #include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
 
@@ -67,29 +68,8 @@ class FixedSelector : public devlink::ISettingsSelector {
   devlink::SerialSettings settings_;
 };
 
-class MainFrameTest : public testing::Test {
+class MainFrameTest : public guitest::MainFrameFixture {
  protected:
-  void SetUp() override {
-    comDir_ = work_.Path() + "/com";
-    record_ = work_.Path() + "/record.txt";
-    ::mkdir(comDir_.c_str(), 0700);
-    ::setenv("VELCON_COM_DIR", comDir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (frame_) {
-      wxWindow* frame = frame_;
-      frame_->Destroy();
-      guitest::PumpUntil([frame] { return !wxTopLevelWindows.Find(frame); }, 5000);
-    }
-    ::unsetenv("VELCON_COM_DIR");
-  }
-
-  void StartSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--link", comDir_ + "/com3", "--record", record_};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(sim_.Start(args));
-  }
-
   void MakeFrame(forms::ViewHooks hooks = {}) {
     session_ = new CountingSession;
     frame_ =
@@ -133,12 +113,7 @@ class MainFrameTest : public testing::Test {
     return guitest::PumpUntil([this] { return !View()->Reading(); }, 20000) && View()->Connected();
   }
 
-  guitest::ScopedWorkDir work_;
-  std::string comDir_;
-  std::string record_;
-  testsupport::SimProcess sim_;
   CountingSession* session_ = nullptr;
-  shell::CMainFrame* frame_ = nullptr;
   guitest::MessageRecorder messages_;
 };
 

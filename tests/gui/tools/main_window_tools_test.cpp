@@ -33,40 +33,20 @@
 #include "sim/picture.h"
 #include "support/gui/device_dialog.h"
 #include "support/gui/gui_test.h"
+#include "support/gui/main_frame_fixture.h"
 #include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
-#include "tools/cmd_line_viewer.h"
-#include "tools/img_viewer.h"
-#include "tools/picture_area_view.h"
-#include "tools/tool_page_views.h"
+#include "tools/views/cmd_line_viewer.h"
+#include "tools/views/img_viewer.h"
+#include "tools/views/picture_area_view.h"
+#include "tools/views/tool_page_views.h"
 
 namespace {
 
 using Dlg = shell::CDeviceSelectDlg;
 
-class MainWindowToolsTest : public testing::Test {
+class MainWindowToolsTest : public guitest::MainFrameFixture {
  protected:
-  void SetUp() override {
-    comDir_ = work_.Path() + "/com";
-    record_ = work_.Path() + "/record.txt";
-    ::mkdir(comDir_.c_str(), 0700);
-    ::setenv("VELCON_COM_DIR", comDir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (frame_) {
-      wxWindow* frame = frame_;
-      frame_->Destroy();
-      guitest::PumpUntil([frame] { return !wxTopLevelWindows.Find(frame); }, 5000);
-    }
-    ::unsetenv("VELCON_COM_DIR");
-  }
-
-  void StartSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--link", comDir_ + "/com3", "--record", record_};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(sim_.Start(args));
-  }
-
   // The frame as the program makes it: the tool pages talk through the session's transport.
   void MakeFrame(int language = shell::kEnglish) {
     auto session = std::make_unique<shell::CVelconSession>(language);
@@ -114,12 +94,7 @@ class MainWindowToolsTest : public testing::Test {
 
   wxString StatusMessage() { return frame_->ProgressStatusBar()->PaneText(forms::kPaneMessage); }
 
-  guitest::ScopedWorkDir work_;
-  std::string comDir_;
-  std::string record_;
-  testsupport::SimProcess sim_;
   shell::CVelconSession* session_ = nullptr;
-  shell::CMainFrame* frame_ = nullptr;
   guitest::MessageRecorder messages_;
 };
 

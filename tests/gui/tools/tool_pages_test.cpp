@@ -24,9 +24,9 @@
 #include "support/gui/gui_test.h"
 #include "support/gui/message_recorder.h"
 #include "support/sim_process.h"
-#include "tools/cmd_line_viewer.h"
-#include "tools/img_viewer.h"
-#include "tools/view_save_dialog.h"
+#include "tools/views/cmd_line_viewer.h"
+#include "tools/views/img_viewer.h"
+#include "tools/views/view_save_dialog.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "sim/picture.h"
 #include "sim_link.h"
+#include "support/run_command.h"
 #include "tools/exchange_format.h"
 #include "tools/receive_monitor.h"
 
@@ -35,15 +36,9 @@ class CliToolsTest : public testing::SimLinkTest {
   std::string dir_ = platform::PrivateTempDir();
 };
 
+// What a shell command printed on its standard output.
 std::string RunShell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+  return testsupport::RunCommand(command).out;
 }
 
 TEST_F(CliToolsTest, ImageSavedAsRawAndAsABitmapThatDecodes) {

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/run_command.h"
 #include "tools/grey_picture.h"
 #include "tools/picture_files.h"
 #include "tools/picture_size.h"
@@ -22,15 +23,9 @@ std::vector<uint8_t> Gradient(int width, int height) {
   return pixels;
 }
 
+// What a shell command printed on its standard output.
 std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+  return testsupport::RunCommand(command).out;
 }
 
 class PictureFileTest : public ::testing::Test {

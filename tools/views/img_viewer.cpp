@@ -1,4 +1,4 @@
-#include "tools/img_viewer.h"
+#include "tools/views/img_viewer.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -14,12 +14,12 @@
 #include "forms/status_panes.h"
 #include "platform/clock.h"
 #include "tools/messages.h"
-#include "tools/picture_area_view.h"
 #include "tools/picture_files.h"
 #include "tools/picture_quality.h"
 #include "tools/tool_texts.h"
-#include "tools/view_save_dialog.h"
-#include "tools/view_text.h"
+#include "tools/views/picture_area_view.h"
+#include "tools/views/view_save_dialog.h"
+#include "tools/views/view_text.h"
 #include "tools/visible_text.h"
 
 namespace tools {

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 using flasher::FlashJob;
@@ -32,18 +33,6 @@ struct Measured {
   double bytesPerSecond = 0;  // over the data frames only, from the first acknowledged frame
   double cpuSeconds = 0;
 };
-
-bool StartSim(platform::ChildProcess* sim, const std::vector<std::string>& args,
-              const fs::path& ready) {
-  int error = 0;
-  if (!sim->Start(platform::ExecutableDir() + "/scanner-sim", args, &error)) return false;
-  const uint64_t until = platform::MonotonicMs() + 10000;
-  while (!fs::exists(ready)) {
-    if (!sim->Running() || platform::MonotonicMs() > until) return false;
-    sim->Wait(10);
-  }
-  return true;
-}
 
 // Runs the job and times its sending phase (state 1 until state 2).
 Measured Time(FlashJob& job, size_t size) {
@@ -102,11 +91,9 @@ int main(int argc, char** argv) {
   constexpr int kBaud = 115200;
   std::printf("Flashing %zu bytes\n", size);
   {
-    platform::ChildProcess sim;
-    if (!StartSim(&sim,
-                  {"--link", (dir / "com" / "com3").string(), "--engine", "TK5182", "--boot-start",
-                   "boot", "--pace", "--boot-pace"},
-                  dir / "com" / "com3")) {
+    testsupport::SimProcess sim;
+    if (!sim.Start({"--link", (dir / "com" / "com3").string(), "--engine", "TK5182", "--boot-start",
+                    "boot", "--pace", "--boot-pace"})) {
       std::fprintf(stderr, "flash_bench: cannot start scanner-sim\n");
       return 1;
     }
@@ -123,22 +110,19 @@ int main(int argc, char** argv) {
         "of the line rate (%.0f bytes/s), Burnwell CPU %.2f s = %.2f %% of a core\n",
         kBaud, m.result, m.seconds, m.bytesPerSecond, 100.0 * m.bytesPerSecond / line, line,
         m.cpuSeconds, 100.0 * m.cpuSeconds / wall);
-    sim.Kill();
-    sim.Wait(5000);
+    sim.Stop();
   }
   {
     // Three devices at once, each on its own port, channel, log and worker, as
     // burnwell-cli --port 3,4,5 runs them.
     constexpr int kDevices = 3;
-    std::vector<std::unique_ptr<platform::ChildProcess>> sims;
+    std::vector<std::unique_ptr<testsupport::SimProcess>> sims;
     std::vector<std::unique_ptr<FlashJob>> jobs;
     for (int i = 0; i < kDevices; ++i) {
       const fs::path link = dir / "com" / ("com" + std::to_string(4 + i));
-      sims.push_back(std::make_unique<platform::ChildProcess>());
-      if (!StartSim(sims.back().get(),
-                    {"--link", link.string(), "--engine", "TK5182", "--boot-start", "boot",
-                     "--pace", "--boot-pace"},
-                    link)) {
+      sims.push_back(std::make_unique<testsupport::SimProcess>());
+      if (!sims.back()->Start({"--link", link.string(), "--engine", "TK5182", "--boot-start",
+                               "boot", "--pace", "--boot-pace"})) {
         std::fprintf(stderr, "flash_bench: cannot start scanner-sim %d\n", i + 1);
         return 1;
       }
@@ -173,15 +157,11 @@ int main(int argc, char** argv) {
         "packet, %d devices at once: slowest device %.1f %% of the line rate, Burnwell CPU %.2f s "
         "in %.1f s = %.2f %% of a core per device\n",
         kDevices, 100.0 * slowest / line, cpu, wall, 100.0 * cpu / wall / kDevices);
-    for (auto& sim : sims) {
-      sim->Kill();
-      sim->Wait(5000);
-    }
+    for (auto& sim : sims) sim->Stop();
   }
   {
-    platform::ChildProcess sim;
-    if (!StartSim(&sim, {"--xpipe", (dir / "xpipe.sock").string(), "--engine", "TK3705"},
-                  dir / "xpipe.sock")) {
+    testsupport::SimProcess sim;
+    if (!sim.Start({"--xpipe", (dir / "xpipe.sock").string(), "--engine", "TK3705"})) {
       std::fprintf(stderr, "flash_bench: cannot start scanner-sim on the pipe\n");
       return 1;
     }
@@ -202,8 +182,7 @@ int main(int argc, char** argv) {
         "bulk over the data pipe, 4000-byte frames: result %d, sending phase %.2f s "
         "(with the device's stage pauses), data frames %ld bytes/s, Burnwell CPU %.2f s\n",
         m.result, m.seconds, speed, m.cpuSeconds);
-    sim.Kill();
-    sim.Wait(5000);
+    sim.Stop();
   }
   flasher::ResetDataPipe();
   platform::RemovePrivateTempDir();

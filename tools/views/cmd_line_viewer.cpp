@@ -1,4 +1,4 @@
-#include "tools/cmd_line_viewer.h"
+#include "tools/views/cmd_line_viewer.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,8 +15,8 @@
 #include "tools/messages.h"
 #include "tools/scan_names.h"
 #include "tools/tool_texts.h"
-#include "tools/view_save_dialog.h"
-#include "tools/view_text.h"
+#include "tools/views/view_save_dialog.h"
+#include "tools/views/view_text.h"
 
 namespace tools {
 namespace {

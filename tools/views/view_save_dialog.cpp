@@ -1,4 +1,4 @@
-#include "tools/view_save_dialog.h"
+#include "tools/views/view_save_dialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench_sim.h"
+#include "bench/sim_session.h"
 #include "tools/image_upload.h"
 #include "tools/picture_size.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench_sim.h"
+#include "bench/sim_session.h"
 #include "tools/receive_monitor.h"
 #include "tools/tool_texts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// scanner-sim on COM3 of a private VELCON_COM_DIR and a device session on it, for the tool
-// benchmarks.
+// scanner-sim on COM3 of a private VELCON_COM_DIR and a device session on it, for the benchmarks
+// of the tool pages' logic.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "link/device_session.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "support/sim_process.h"
 
 namespace toolbench {
 
@@ -24,22 +24,11 @@ class BenchSim {
     Stop();
     const std::filesystem::path dir = platform::PrivateTempDir();
     ::setenv("VELCON_COM_DIR", dir.c_str(), 1);
-    const std::filesystem::path link = dir / "com3";
     std::error_code ec;
-    std::filesystem::remove(link, ec);
-    std::vector<std::string> args = {"--link", link.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const std::string program = platform::ExecutableDir() + "/scanner-sim";
-    int error = 0;
-    if (!process_.Start(program, args, &error)) {
-      std::fprintf(stderr, "cannot start %s (error %d)\n", program.c_str(), error);
+    std::filesystem::remove(dir / "com3", ec);
+    if (!sim_.StartOnPort(dir, 3, extra)) {
+      std::fprintf(stderr, "cannot start %s\n", testsupport::SimProcess::BinaryPath().c_str());
       return false;
-    }
-    const uint64_t until = platform::MonotonicMs() + 10000;
-    while (!std::filesystem::exists(link, ec)) {
-      // The simulator's start-up has no event to wait on; look again shortly.
-      if (!process_.Running() || platform::MonotonicMs() > until) return false;
-      process_.Wait(10);
     }
     devlink::SerialSettings settings;
     settings.port = 3;
@@ -53,16 +42,13 @@ class BenchSim {
 
   void Stop() {
     session_.Close();
-    if (process_.Running()) {
-      process_.Kill();
-      process_.Wait(5000);
-    }
+    sim_.Stop();
   }
 
   devlink::CDeviceSession& Session() { return session_; }
 
  private:
-  platform::ChildProcess process_;
+  testsupport::SimProcess sim_;
   devlink::CDeviceSession session_;
 };
 

@@ -1,4 +1,4 @@
-#include "tools/view_text.h"
+#include "tools/views/view_text.h"
 
 #include <wx/translation.h>
 

@@ -1,4 +1,4 @@
-#include "tools/picture_area_view.h"
+#include "tools/views/picture_area_view.h"
 
 #include <algorithm>
 

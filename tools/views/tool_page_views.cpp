@@ -1,7 +1,7 @@
-#include "tools/tool_page_views.h"
+#include "tools/views/tool_page_views.h"
 
-#include "tools/cmd_line_viewer.h"
-#include "tools/img_viewer.h"
+#include "tools/views/cmd_line_viewer.h"
+#include "tools/views/img_viewer.h"
 
 namespace tools {
 

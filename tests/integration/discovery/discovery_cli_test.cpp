@@ -7,33 +7,22 @@
 
 #include "integration/discovery/cli_run.h"
 #include "support/private_com_dir.h"
-#include "support/sim_process.h"
-
-using testsupport::PrivateComDir;
-using testsupport::SimProcess;
+#include "support/sim_ports.h"
 
 namespace {
 
 class ScanCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new PrivateComDir;
-    sims_ = new std::vector<std::unique_ptr<SimProcess>>;
-    auto start = [](int port, std::vector<std::string> extra) {
-      sims_->push_back(std::make_unique<SimProcess>());
-      return sims_->back()->StartOnPort(dir_->Path(), port, std::move(extra));
-    };
+    sims_ = new testsupport::SimPorts;
+    auto start = [](int port, std::vector<std::string> extra) { return sims_->Start(port, extra); };
     ok_ = start(1, {"--line", "9600,8,N,2"}) && start(2, {"--line", "115200,8,N,1"}) &&
           start(3, {"--fault", "silent"});
   }
-  static void TearDownTestSuite() {
-    delete sims_;
-    delete dir_;
-  }
+  static void TearDownTestSuite() { delete sims_; }
   void SetUp() override { ASSERT_TRUE(ok_) << "simulators did not start"; }
 
-  static inline PrivateComDir* dir_ = nullptr;
-  static inline std::vector<std::unique_ptr<SimProcess>>* sims_ = nullptr;
+  static inline testsupport::SimPorts* sims_ = nullptr;
   static inline bool ok_ = false;
 };
 

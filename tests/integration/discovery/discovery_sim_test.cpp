@@ -15,10 +15,7 @@
 #include "platform/port_registry.h"
 #include "platform/serial_device.h"
 #include "support/private_com_dir.h"
-#include "support/sim_process.h"
-
-using testsupport::PrivateComDir;
-using testsupport::SimProcess;
+#include "support/sim_ports.h"
 
 namespace {
 
@@ -42,12 +39,8 @@ int ThreadCount() {
 class DiscoveryWithSims : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new PrivateComDir;
-    sims_ = new std::vector<std::unique_ptr<SimProcess>>;
-    auto start = [](int port, std::vector<std::string> extra) {
-      sims_->push_back(std::make_unique<SimProcess>());
-      return sims_->back()->StartOnPort(dir_->Path(), port, std::move(extra));
-    };
+    sims_ = new testsupport::SimPorts;
+    auto start = [](int port, std::vector<std::string> extra) { return sims_->Start(port, extra); };
     ok_ = start(kSlowPort, {"--line", "9600,8,N,2"}) &&
           start(kFastPort, {"--line", "115200,8,N,1"}) &&
           start(kSilentPort, {"--fault", "silent"}) && start(kHeldPort, {}) &&
@@ -58,15 +51,13 @@ class DiscoveryWithSims : public ::testing::Test {
   static void TearDownTestSuite() {
     delete held_;
     delete sims_;
-    delete dir_;
   }
   void SetUp() override {
     ASSERT_TRUE(ok_) << "simulators did not start";
     table_.SetScanOwner(&owner_);
   }
 
-  static inline PrivateComDir* dir_ = nullptr;
-  static inline std::vector<std::unique_ptr<SimProcess>>* sims_ = nullptr;
+  static inline testsupport::SimPorts* sims_ = nullptr;
   static inline platform::SerialDevice* held_ = nullptr;
   static inline bool ok_ = false;
 

@@ -26,9 +26,7 @@ constexpr const char* kPowerOnInfoRow = "device.power_on_info";
 constexpr const char* kProgrammingInfoRow = "device.programming_code_info";
 constexpr const char* kFirmwareRow = "device.firmware_version";
 
-const params::ParamDef& Row(const char* name) {
-  return *params::FindParam(name);
-}
+using params::Row;
 
 // What an identity editor takes: as much as its row holds.
 int Limit(const char* name) {

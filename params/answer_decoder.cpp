@@ -61,45 +61,41 @@ class Answer {
   std::array<uint8_t, 1024> bytes_{};
 };
 
-const ParamDef& Def(std::string_view name) {
-  return *FindParam(name);
-}
-
 // The rows the rules below fill, looked up once.
 struct SpecialRows {
-  const ParamDef& codeMacroMode = Def("code_macro.mode");
-  const ParamDef& qrMode = Def("qr.mode");
-  const ParamDef& pdfMode = Def("pdf417.mode");
-  const ParamDef& pdfDirection = Def("pdf417.direction");
-  const ParamDef& pdfMirror = Def("pdf417.mirror");
-  const ParamDef& dmMode = Def("datamatrix.mode");
-  const ParamDef& dmDirection = Def("datamatrix.direction");
-  const ParamDef& dmEcs129 = Def("datamatrix.ecs129");
-  const ParamDef& dmAddInfoCode = Def("datamatrix.add_info_code");
-  const ParamDef& dmMirror = Def("datamatrix.mirror");
-  const ParamDef& dmRectangular = Def("datamatrix.rectangular");
-  const ParamDef& prefixOrder = Def("prefix.order");
-  const ParamDef& prefixAim = Def("prefix.aim");
-  const ParamDef& prefixEnable = Def("prefix.user_enable");
-  const ParamDef& prefixText = Def("prefix.user_text");
-  const ParamDef& suffixEnable = Def("suffix.user_enable");
-  const ParamDef& suffixText = Def("suffix.user_text");
-  const ParamDef& codeIdEnable = Def("prefix.code_id_enable");
-  const ParamDef& terminatorEnable = Def("terminator.enable");
-  const ParamDef& terminatorCount = Def("terminator.count");
-  const ParamDef& terminatorFirst = Def("terminator.first");
-  const ParamDef& terminatorSecond = Def("terminator.second");
-  const ParamDef& readMode = Def("readmode.mode");
-  const ParamDef& sensitivity = Def("readmode.sensitivity");
-  const ParamDef& sensitivityValue = Def("readmode.sensitivity_value");
-  const ParamDef& timeout = Def("readmode.timeout_ms");
-  const ParamDef& sameCodeDelay = Def("readmode.same_code_delay_ms");
-  const ParamDef& completeDelay = Def("readmode.complete_delay");
-  const ParamDef& oscillating = Def("readmode.oscillating");
-  const ParamDef& oscillatingMs = Def("readmode.oscillating_ms");
-  const ParamDef& powerOnInfo = Def("device.power_on_info");
-  const ParamDef& firmware = Def("device.firmware_version");
-  const ParamDef& imageSizeClass = Def("image.size_class");
+  const ParamDef& codeMacroMode = Row("code_macro.mode");
+  const ParamDef& qrMode = Row("qr.mode");
+  const ParamDef& pdfMode = Row("pdf417.mode");
+  const ParamDef& pdfDirection = Row("pdf417.direction");
+  const ParamDef& pdfMirror = Row("pdf417.mirror");
+  const ParamDef& dmMode = Row("datamatrix.mode");
+  const ParamDef& dmDirection = Row("datamatrix.direction");
+  const ParamDef& dmEcs129 = Row("datamatrix.ecs129");
+  const ParamDef& dmAddInfoCode = Row("datamatrix.add_info_code");
+  const ParamDef& dmMirror = Row("datamatrix.mirror");
+  const ParamDef& dmRectangular = Row("datamatrix.rectangular");
+  const ParamDef& prefixOrder = Row("prefix.order");
+  const ParamDef& prefixAim = Row("prefix.aim");
+  const ParamDef& prefixEnable = Row("prefix.user_enable");
+  const ParamDef& prefixText = Row("prefix.user_text");
+  const ParamDef& suffixEnable = Row("suffix.user_enable");
+  const ParamDef& suffixText = Row("suffix.user_text");
+  const ParamDef& codeIdEnable = Row("prefix.code_id_enable");
+  const ParamDef& terminatorEnable = Row("terminator.enable");
+  const ParamDef& terminatorCount = Row("terminator.count");
+  const ParamDef& terminatorFirst = Row("terminator.first");
+  const ParamDef& terminatorSecond = Row("terminator.second");
+  const ParamDef& readMode = Row("readmode.mode");
+  const ParamDef& sensitivity = Row("readmode.sensitivity");
+  const ParamDef& sensitivityValue = Row("readmode.sensitivity_value");
+  const ParamDef& timeout = Row("readmode.timeout_ms");
+  const ParamDef& sameCodeDelay = Row("readmode.same_code_delay_ms");
+  const ParamDef& completeDelay = Row("readmode.complete_delay");
+  const ParamDef& oscillating = Row("readmode.oscillating");
+  const ParamDef& oscillatingMs = Row("readmode.oscillating_ms");
+  const ParamDef& powerOnInfo = Row("device.power_on_info");
+  const ParamDef& firmware = Row("device.firmware_version");
+  const ParamDef& imageSizeClass = Row("image.size_class");
 };
 
 const SpecialRows& Rows() {
@@ -161,11 +157,11 @@ std::string IndexedQuery(char letter, uint32_t index, bool trailingZero) {
 
 bool DecodeSerialSettings(ParameterStore& s, const Answer& a) {
   const uint8_t b3 = a[3], b4 = a[4];
-  s.Set(Def("interface.baud"), BaudFromAnswerIndex(b4 & 15));
-  s.Set(Def("interface.parity"), (b4 >> 4) & 3);
-  s.Set(Def("interface.stop_bits"), (b4 & 0x40) ? 2 : 1);
-  s.Set(Def("interface.data_bits"), uint32_t((b3 & 1) * 2 + ((b4 >> 7) & 1)) + 5);
-  const uint32_t type = s.Get(Def("interface.type"));
+  s.Set(Row("interface.baud"), BaudFromAnswerIndex(b4 & 15));
+  s.Set(Row("interface.parity"), (b4 >> 4) & 3);
+  s.Set(Row("interface.stop_bits"), (b4 & 0x40) ? 2 : 1);
+  s.Set(Row("interface.data_bits"), uint32_t((b3 & 1) * 2 + ((b4 >> 7) & 1)) + 5);
+  const uint32_t type = s.Get(Row("interface.type"));
   if (type == 2) {
     // Under the keyboard interface every keyboard setting is taken as 1.
     for (const ParamDef& def : Catalogue())
@@ -174,10 +170,10 @@ bool DecodeSerialSettings(ParameterStore& s, const Answer& a) {
     // A Bluetooth device always reports these; the lengths are kept as they are.
     for (const auto& [row, text] :
          {std::pair{"bluetooth.name", "CJ JJOO"}, std::pair{"bluetooth.password", "472913"}}) {
-      const ParamDef& def = Def(row);
+      const ParamDef& def = Row(row);
       SetRowField(s.Block(def.block), def, text);
     }
-    s.Set(Def("bluetooth.need_password"), 1);
+    s.Set(Row("bluetooth.need_password"), 1);
   }
   return true;
 }

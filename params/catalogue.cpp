@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace params {
@@ -618,6 +620,11 @@ const ParamDef* FindParam(std::string_view name) {
   for (const ParamDef& p : kRows)
     if (p.name == name) return &p;
   return nullptr;
+}
+
+const ParamDef& Row(std::string_view name) {
+  if (const ParamDef* row = FindParam(name)) return *row;
+  throw std::out_of_range("no catalogue row named " + std::string(name));
 }
 
 std::span<const ParamDef* const> SendOrder() {

@@ -106,6 +106,9 @@ int BlockSlotCount(int blockId);
 
 std::span<const ParamDef> Catalogue();
 const ParamDef* FindParam(std::string_view name);
+// The row of a name the code itself spells; a name missing from the catalogue is a mistake in the
+// code (std::out_of_range naming it), never something input can cause.
+const ParamDef& Row(std::string_view name);
 // The code-ID table's entry for a code type (0 .. kCodeTypeCount - 1 of code_types.h).
 const ParamDef& CodeIdEntryRow(int codeType);
 

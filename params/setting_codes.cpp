@@ -84,8 +84,8 @@ int StrokeDelayIndex(uint32_t ms) {
 
 // The terminator characters, sent with the code of the count row.
 struct TerminatorCharRows {
-  const ParamDef& first = *FindParam("terminator.first");
-  const ParamDef& second = *FindParam("terminator.second");
+  const ParamDef& first = Row("terminator.first");
+  const ParamDef& second = Row("terminator.second");
 };
 const TerminatorCharRows& TerminatorRows() {
   static const TerminatorCharRows rows;

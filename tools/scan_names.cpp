@@ -1,23 +1,15 @@
 #include "tools/scan_names.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+
+#include "params/catalogue.h"
+#include "params/parameter_store.h"
 
 namespace tools {
 namespace {
 
-// Block 185 slots.
-constexpr int kOrderSlot = 0;
-constexpr int kAimSlot = 1;
-constexpr int kUserOnSlot = 2;
-constexpr int kUserTextSlot = 3;
-constexpr int kUserTextBytes = 20;
-constexpr int kCodeIdOnSlot = 10;
-constexpr int kPrefixSlotsNeeded =
-    params::kCodeIdFirstSlot + (params::kCodeTypeCount * params::kCodeIdEntryBytes + 3) / 4;
-// Block 186 slots.
-constexpr int kTerminatorsOnSlot = 0;
-constexpr int kFirstTerminatorSlot = 1;
-constexpr int kTerminatorCountSlot = 3;
 constexpr int kOrderCount = 6;
 
 enum Part { kCodeId, kAim, kUser };
@@ -27,9 +19,31 @@ constexpr Part kOrders[kOrderCount][3] = {{kCodeId, kAim, kUser}, {kCodeId, kUse
                                           {kUser, kCodeId, kAim}, {kUser, kAim, kCodeId}};
 constexpr size_t kAimIdLength = 3;  // "]" symbology modifier
 
-std::string BytesAt(const uint32_t* block, int slot, size_t most) {
-  const char* text = reinterpret_cast<const char*>(block + slot);
-  return std::string(text, strnlen(text, most));
+// The rows of the prefix block (185) and the terminator block (186) the framing is read from.
+struct FramingRows {
+  const params::ParamDef& order = params::Row("prefix.order");
+  const params::ParamDef& aim = params::Row("prefix.aim");
+  const params::ParamDef& userOn = params::Row("prefix.user_enable");
+  const params::ParamDef& userText = params::Row("prefix.user_text");
+  const params::ParamDef& codeIdOn = params::Row("prefix.code_id_enable");
+  const params::ParamDef& terminatorsOn = params::Row("terminator.enable");
+  const params::ParamDef& terminatorCount = params::Row("terminator.count");
+  const params::ParamDef* terminators[2] = {&params::Row("terminator.first"),
+                                            &params::Row("terminator.second")};
+};
+const FramingRows& Rows() {
+  static const FramingRows rows;
+  return rows;
+}
+
+// The slots a block must have for every row of its part to be inside it.
+int SlotsNeeded(std::initializer_list<const params::ParamDef*> rows) {
+  int needed = 0;
+  for (const params::ParamDef* row : rows) {
+    const int last = row->bytes ? (row->byteOffset + row->bytes + 3) / 4 : row->slot + 1;
+    needed = std::max(needed, last);
+  }
+  return needed;
 }
 
 // The code type whose code ID stands at pos, the longer ID winning; -1 when none does.
@@ -77,26 +91,29 @@ std::string NameOf(const ScanFraming& framing, const std::string& scan) {
 ScanFraming FramingFromBlocks(const uint32_t* prefixBlock, int prefixSlots,
                               const uint32_t* terminatorBlock, int terminatorSlots) {
   ScanFraming framing;
-  if (prefixBlock && prefixSlots >= kPrefixSlotsNeeded) {
-    const uint32_t order = prefixBlock[kOrderSlot];
+  const FramingRows& rows = Rows();
+  static const int prefixSlotsNeeded =
+      SlotsNeeded({&rows.order, &rows.aim, &rows.userOn, &rows.userText, &rows.codeIdOn,
+                   &params::CodeIdEntryRow(params::kCodeTypeCount - 1)});
+  if (prefixBlock && prefixSlots >= prefixSlotsNeeded) {
+    const uint32_t order = prefixBlock[rows.order.slot];
     framing.order = order < kOrderCount ? static_cast<int>(order) : 0;
-    framing.aimOn = prefixBlock[kAimSlot] != 0;
-    framing.userOn = prefixBlock[kUserOnSlot] != 0;
-    framing.userPrefix = BytesAt(prefixBlock, kUserTextSlot, kUserTextBytes);
-    framing.codeIdOn = prefixBlock[kCodeIdOnSlot] != 0;
-    const char* table = reinterpret_cast<const char*>(prefixBlock + params::kCodeIdFirstSlot);
+    framing.aimOn = prefixBlock[rows.aim.slot] != 0;
+    framing.userOn = prefixBlock[rows.userOn.slot] != 0;
+    framing.userPrefix = params::RowText(prefixBlock, rows.userText);
+    framing.codeIdOn = prefixBlock[rows.codeIdOn.slot] != 0;
     for (int type = 0; type < params::kCodeTypeCount; ++type) {
-      const char* entry = table + type * params::kCodeIdEntryBytes;
-      std::string id(entry, strnlen(entry, params::kCodeIdEntryBytes));
+      std::string id = params::RowText(prefixBlock, params::CodeIdEntryRow(type));
       if (params::ValidCodeId(id)) framing.codeIds[type] = std::move(id);
     }
   }
-  if (terminatorBlock && terminatorSlots > kTerminatorCountSlot &&
-      terminatorBlock[kTerminatorsOnSlot] != 0) {
-    const uint32_t count = terminatorBlock[kTerminatorCountSlot];
+  static const int terminatorSlotsNeeded = SlotsNeeded(
+      {&rows.terminatorsOn, &rows.terminatorCount, rows.terminators[0], rows.terminators[1]});
+  if (terminatorBlock && terminatorSlots >= terminatorSlotsNeeded &&
+      terminatorBlock[rows.terminatorsOn.slot] != 0) {
+    const uint32_t count = terminatorBlock[rows.terminatorCount.slot];
     for (uint32_t i = 0; i < count && i < 2; ++i) {
-      framing.terminators +=
-          static_cast<char>(terminatorBlock[kFirstTerminatorSlot + static_cast<int>(i)]);
+      framing.terminators += static_cast<char>(terminatorBlock[rows.terminators[i]->slot]);
     }
   }
   return framing;

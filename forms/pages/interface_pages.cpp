@@ -27,16 +27,14 @@ using V = CInterfaceView;
 
 // The rows of block 188 that this page handles by code of its own.
 struct InterfaceRows {
-  const params::ParamDef& type = Row("interface.type");
-  const params::ParamDef& baud = Row("interface.baud");
-  const params::ParamDef& dataBits = Row("interface.data_bits");
-  const params::ParamDef& parity = Row("interface.parity");
-  const params::ParamDef& stopBits = Row("interface.stop_bits");
-  const params::ParamDef& strokeDelay = Row("keyboard.stroke_delay_ms");
-  const params::ParamDef& name = Row("bluetooth.name");
-  const params::ParamDef& password = Row("bluetooth.password");
-
-  static const params::ParamDef& Row(std::string_view name) { return *params::FindParam(name); }
+  const params::ParamDef& type = params::Row("interface.type");
+  const params::ParamDef& baud = params::Row("interface.baud");
+  const params::ParamDef& dataBits = params::Row("interface.data_bits");
+  const params::ParamDef& parity = params::Row("interface.parity");
+  const params::ParamDef& stopBits = params::Row("interface.stop_bits");
+  const params::ParamDef& strokeDelay = params::Row("keyboard.stroke_delay_ms");
+  const params::ParamDef& name = params::Row("bluetooth.name");
+  const params::ParamDef& password = params::Row("bluetooth.password");
 };
 const InterfaceRows& Rows() {
   static const InterfaceRows rows;

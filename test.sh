@@ -39,9 +39,13 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELCON_SANITIZE=ON
 
+# The Windows programs, cross-built with mingw-w64 into build-win/, and their tests under Wine.
+echo "== windows"
+./scripts/windows-tests.sh
+
 # The fuzz targets, built with clang in their own folder: every kept input, then a short run each
 # (as many at a time as there are cores). Without clang the step says it is skipped.
 echo "== fuzz"
 FUZZ_JOBS=$jobs ./scripts/fuzz.sh all "${FUZZ_SECONDS:-20}"
 
-echo "all tests passed in both builds and the fuzz step"
+echo "all tests passed in both builds, the Windows build and the fuzz step"

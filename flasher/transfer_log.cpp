@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "flasher/upgrade_texts.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 namespace flasher {
@@ -34,8 +35,7 @@ void TransferLog::Resume() {
 
 void TransferLog::WriteStamp(const char* format) {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   Write(format, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min);
 }
 

@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev librsvg2-bin
   dpkg-dev lintian man-db bsdextrautils appstream
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  python3 zip
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #include "platform/serial_node_info.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+// The process list needs the types of windows.h first.
+#include <tlhelp32.h>
 
 #include "platform/win32/wide.h"
 

@@ -13,4 +13,10 @@ uint64_t ProcessCpuMicros() {
   return micros(ru.ru_utime) + micros(ru.ru_stime);
 }
 
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return local;
+}
+
 }  // namespace platform

@@ -13,4 +13,10 @@ uint64_t ProcessCpuMicros() {
   return (ticks(kernel) + ticks(user)) / 10;  // 100 ns units
 }
 
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  ::localtime_s(&local, &t);
+  return local;
+}
+
 }  // namespace platform

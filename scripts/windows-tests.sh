@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage of the test command: cross-builds the Windows programs (velcon-cli.exe,
 # burnwell-cli.exe, libxpipe_op.dll) and the Windows tests with mingw-w64 into build-win/, then
-# runs those tests under Wine, in a Wine prefix of the build folder's own (build-win/wine).
+# runs those tests under Wine, in a Wine prefix of the build folder's own (build-win/wine), and
+# the Wine cases of the Linux build (ctest -L wine in build/) against these programs.
 #
 # The libraries the programs need that Debian ships for Linux only (zlib, libpng, zxing-cpp) are
 # built from Debian's source packages once, into a cache (scripts/build-windows.sh
@@ -37,4 +38,7 @@ log "Wine prefix $build/wine"
 ./scripts/wine-prefix.sh "$build/wine"
 log "test $build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The command-line cases against these programs under Wine, with the Linux build's scanner-sim.
+log "Wine cases of $root/build"
+VELCON_WIN_BIN_DIR="$build/bin" ctest --test-dir "$root/build" -L wine --output-on-failure
 log "done"

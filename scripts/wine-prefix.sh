@@ -6,6 +6,7 @@ set -euo pipefail
 prefix=${1:?usage: wine-prefix.sh PREFIX}
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY  # no windows on any display
 exec 9>"$prefix.lock"
 flock 9
 [ -f "$prefix/.velcon-ready" ] && exit 0

@@ -51,6 +51,7 @@ def main():
     subprocess.run([script, options.prefix], check=True)
 
     env = dict(os.environ, WINEPREFIX=options.prefix, WINEDEBUG="-all")
+    env.pop("DISPLAY", None)
     dosdevices = os.path.join(options.prefix, "dosdevices")
     terminals = []
     for number in (SILENT_COM, ECHO_COM):

@@ -141,9 +141,10 @@ class WinePrefix : public testing::Environment {
     // own and keeps its server, started first, running through wineboot and every case).
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
     ::unsetenv("DISPLAY");
-    // The server stays between the programs (each would otherwise start one).
+    // The server stays between the programs (each would otherwise start one), and goes by
+    // itself a minute after the last one should the test be stopped before its tear-down.
     fs::create_directories(prefix_);
-    const ProgramRun keep = RunProgram({"wineserver", "-p"}, folder_ / "work");
+    const ProgramRun keep = RunProgram({"wineserver", "-p60"}, folder_ / "work");
     ASSERT_EQ(keep.exitCode, 0) << keep.output;
     const ProgramRun boot = RunProgram({"wineboot", "-i"}, folder_ / "work", {}, 180000);
     ASSERT_EQ(boot.exitCode, 0) << boot.output;

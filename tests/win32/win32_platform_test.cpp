@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -195,6 +196,19 @@ TEST(Files, AtomicReplaceAndUtf8Names) {
   }
   platform::RemovePrivateTempDir();
   EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(Files, TheProgramsRunWithUtf8AsTheirCodePage) {
+  // The manifest of the programs makes narrow strings UTF-8, so the C library's file calls and
+  // the arguments take the same text as on Linux.
+  EXPECT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+  const fs::path dir = fs::path(win32::Widen(platform::PrivateTempDir()));
+  const std::string name = win32::Narrow((dir / L"\u65e5\u5fd7.log").wstring());
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(fs::exists(dir / L"\u65e5\u5fd7.log"));
+  platform::RemovePrivateTempDir();
 }
 
 TEST(Paths, UserFoldersFollowTheEnvironment) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/host_transport.h"
+#include "sim/stream_host_transport.h"
 
 namespace sim {
 
@@ -13,7 +13,7 @@ namespace sim {
 // only once its first bytes are that token, and is answered with the acknowledgement then. A
 // wrong token, none within the time-out, or a hang-up closes the connection. One host at a time;
 // the next is accepted after it disconnects.
-class TcpTransport : public HostTransport {
+class TcpTransport : public StreamHostTransport {
  public:
   // address: HOST:PORT on a loopback address; port 0 picks a free one (see Address()).
   explicit TcpTransport(std::string address) : requested_(std::move(address)) {}
@@ -23,14 +23,9 @@ class TcpTransport : public HostTransport {
   // 127.0.0.1:PORT with the port actually listened on.
   std::string Address() const override { return address_; }
   const std::string& TokenPath() const { return tokenPath_; }
-  int InputFd() const override { return clientFd_; }
   // The listening socket while no one is connected, the connection while it proves itself.
   int EventFd() const override;
   Event OnEventReady() override;
-  Event ReadInput(std::vector<uint8_t>* bytes) override;
-  long Write(const uint8_t* data, size_t count) override;
-  LineState Line() const override;
-  void HangUp() override;
   void OnTurn() override;
   void Stop() override;
 
@@ -43,7 +38,6 @@ class TcpTransport : public HostTransport {
   std::string token_;
   std::string tokenPath_;
   int listenFd_ = -1;
-  int clientFd_ = -1;
   int candidateFd_ = -1;       // connected, token not yet complete
   std::string candidateSent_;  // the token bytes received so far
   uint64_t candidateDeadlineMs_ = 0;

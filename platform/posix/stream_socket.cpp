@@ -59,38 +59,34 @@ StreamSocket ConnectLoopbackTcp(const std::string& host, int port, std::string* 
     *error = "no such port: " + what;
     return kNoSocket;
   }
-  sockaddr_in v4{};
-  v4.sin_family = AF_INET;
-  v4.sin_port = htons(static_cast<uint16_t>(port));
-  if (host == "localhost" || (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1)) {
-    if (host == "localhost") v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if ((ntohl(v4.sin_addr.s_addr) >> 24) != 127) {
-      *error = what + " is not a loopback address: refused";
-      return kNoSocket;
-    }
-    const StreamSocket s =
-        Connect(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4, what, error);
-    if (s != kNoSocket) {
-      // Small request frames go out at once rather than waiting to be joined.
-      const int on = 1;
-      ::setsockopt(Fd(s), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
-    return s;
-  }
-  sockaddr_in6 v6{};
-  v6.sin6_family = AF_INET6;
-  v6.sin6_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) != 1) {
+  sockaddr_storage storage{};
+  socklen_t size = 0;
+  bool loopback = false;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  if (host == "localhost" || ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    if (host == "localhost") v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    loopback = (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    size = sizeof *v4;
+  } else if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    loopback = IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+    size = sizeof *v6;
+  } else {
     *error = "not an address: " + host;
     return kNoSocket;
   }
-  if (!IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr)) {
+  if (!loopback) {
     *error = what + " is not a loopback address: refused";
     return kNoSocket;
   }
   const StreamSocket s =
-      Connect(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6, what, error);
+      Connect(storage.ss_family, reinterpret_cast<sockaddr*>(&storage), size, what, error);
   if (s != kNoSocket) {
+    // Small request frames go out at once rather than waiting to be joined.
     const int on = 1;
     ::setsockopt(Fd(s), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }

@@ -28,7 +28,7 @@ log() { printf '[%4ds] %s\n' $(($(date +%s) - start)) "$*"; }
 
 # --- Tools -------------------------------------------------------------------------------------
 need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  dpkg-dev cmake ninja-build gettext zip)
+  dpkg-dev cmake ninja-build gettext zip nlohmann-json3-dev librsvg2-bin imagemagick)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

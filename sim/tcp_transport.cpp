@@ -138,7 +138,7 @@ HostTransport::Event TcpTransport::OnEventReady() {
   candidateFd_ = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (candidateFd_ < 0) return Event::kNone;
   candidateSent_.clear();
-  candidateDeadlineMs_ = platform::MonotonicMs() + xpipe::kHandshakeTimeoutMs;
+  candidateDeadlineMs_ = platform::MonotonicMs() + xpipe::kTokenWaitMs;
   return Event::kNone;
 }
 

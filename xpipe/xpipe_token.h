@@ -16,8 +16,12 @@ constexpr size_t kTokenLength = 32;
 // The server's answer to a good token.
 constexpr char kTokenAck[] = "XPIPE-OK";
 constexpr size_t kTokenAckLength = sizeof kTokenAck - 1;
-// How long either side waits for the other's part of the handshake.
+// How long a host waits for the acknowledgement.
 constexpr int kHandshakeTimeoutMs = 2000;
+// How long the server waits for a connection's token. A host sends it as soon as it is
+// connected; the server serves one connection at a time, so a connection that stays silent holds
+// up the next host for this long at most, well within that host's own wait above.
+constexpr int kTokenWaitMs = 1000;
 
 // The token file of the server on a port, in the private folder: one server, one file.
 inline std::string TokenFileName(int port) {

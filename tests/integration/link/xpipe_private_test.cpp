@@ -322,8 +322,12 @@ TEST_F(XpipePrivate, TcpConnectionWithoutTheTokenIsClosed) {
     EXPECT_EQ(received, "");
     ::close(fd);
   }
+  // A connection that stays silent holds up the next host only until its token is overdue.
   ::setenv("XPIPE_ADDRESS", sim_.DevicePath().c_str(), 1);
+  const int squatter = ConnectTo(port);
+  ASSERT_GE(squatter, 0);
   const ProgramRun probe = RunProgram("velcon-cli", "--usb probe");
+  ::close(squatter);
   EXPECT_EQ(probe.exitCode, 0) << probe.out;
 }
 

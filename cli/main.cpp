@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void PrintHelp(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Console();
   std::vector<std::string> args(argv + 1, argv + argc);
   cli::GlobalOptions options;
   std::vector<std::string> rest;

@@ -536,5 +536,6 @@ int Main(int argc, char** argv) {
 }  // namespace flasher::cli
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Console();
   return flasher::cli::Main(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "flasher/device_exchanges.h"
 #include "flasher/kit_ov3_ugd.h"
@@ -29,27 +30,56 @@ std::string PartTypeText(const KitTrailer& trailer, int i) {
 
 }  // namespace
 
-FirmwareCheck FlashJob::Prepare(const FlashRequest& request) {
-  request_ = request;
-  parts_.clear();
-  isKit_ = false;
-  const int parsed = ParseKit(request.firmwarePath, &trailer_, request.unpackDir);
+FirmwareCheck LoadFirmware(const std::string& path, const std::string& unpackDir,
+                           LoadedFirmware* firmware) {
+  *firmware = LoadedFirmware{};
+  firmware->path = path;
+  firmware->unpackDir = unpackDir;
+  const int parsed = ParseKit(path, &firmware->trailer, unpackDir);
+  const KitTrailer& trailer = firmware->trailer;
   if (parsed == kKitUnreadable) return FirmwareCheck::Unreadable;
   if (parsed == kKitCrcMismatch) return FirmwareCheck::CrcMismatch;
-  if (parsed == kKitNotAKit && trailer_.HasMagic()) return FirmwareCheck::UnpackFailed;
+  if (parsed == kKitNotAKit && trailer.HasMagic()) return FirmwareCheck::UnpackFailed;
   if (parsed == kKitValid) {
-    isKit_ = true;
-    if (!KitFitsEngine(request.engine, trailer_)) return FirmwareCheck::EngineMismatch;
-    for (int i = 0; i < trailer_.PartCount(); ++i) {
-      parts_.push_back(
-          {UnpackedPartPath(request.unpackDir, trailer_.EntryType(i)), PartTypeText(trailer_, i)});
+    firmware->isKit = true;
+    for (int i = 0; i < trailer.PartCount(); ++i) {
+      firmware->kitParts.push_back(
+          {UnpackedPartPath(unpackDir, trailer.EntryType(i)), PartTypeText(trailer, i)});
     }
     return FirmwareCheck::Ok;
   }
-  if (trailer_.EntrySize(0) == 0) return FirmwareCheck::Unreadable;  // an empty file
-  const int fit = CheckFirstWord(request.firmwarePath, request.engine);
+  if (trailer.EntrySize(0) == 0) return FirmwareCheck::Unreadable;  // an empty file
+  return FirmwareCheck::Ok;
+}
+
+void RemoveUnpackedParts(const LoadedFirmware& firmware) {
+  if (firmware.isKit || firmware.trailer.HasMagic())
+    RemoveUnpackedFiles(firmware.unpackDir, firmware.trailer);
+}
+
+FirmwareCheck FlashJob::Prepare(const FlashRequest& request) {
+  LoadedFirmware firmware;
+  const FirmwareCheck loaded = LoadFirmware(request.firmwarePath, request.unpackDir, &firmware);
+  if (loaded == FirmwareCheck::Ok) return Prepare(request, firmware);
+  // Nothing to flash; Cleanup still removes what was unpacked before the check failed.
+  request_ = request;
+  firmware_ = std::move(firmware);
+  parts_.clear();
+  return loaded;
+}
+
+FirmwareCheck FlashJob::Prepare(const FlashRequest& request, const LoadedFirmware& firmware) {
+  request_ = request;
+  firmware_ = firmware;
+  parts_.clear();
+  if (firmware.isKit) {
+    if (!KitFitsEngine(request.engine, firmware.trailer)) return FirmwareCheck::EngineMismatch;
+    parts_ = firmware.kitParts;
+    return FirmwareCheck::Ok;
+  }
+  const int fit = CheckFirstWord(firmware.path, request.engine);
   if (fit < 0) return FirmwareCheck::EngineMismatch;
-  parts_.push_back({request.firmwarePath, request.kernel ? "kern" : "appl"});
+  parts_.push_back({firmware.path, request.kernel ? "kern" : "appl"});
   return fit == 1 ? FirmwareCheck::Warning : FirmwareCheck::Ok;
 }
 
@@ -186,7 +216,7 @@ int FlashJob::DataLength() const {
 }
 
 void FlashJob::Cleanup() {
-  if (isKit_ || trailer_.HasMagic()) RemoveUnpackedFiles(request_.unpackDir, trailer_);
+  RemoveUnpackedParts(firmware_);
 }
 
 }  // namespace flasher

@@ -44,13 +44,32 @@ enum class FirmwareCheck {
   EngineMismatch  // the kit or image is for another engine
 };
 
+// A firmware file read and checked once, before any engine is known: for a kit its trailer
+// and its parts, unpacked into unpackDir (a plain image is its own one part).
+struct LoadedFirmware {
+  std::string path;
+  std::string unpackDir;
+  bool isKit = false;
+  KitTrailer trailer;
+  std::vector<FlashPart> kitParts;
+};
+
+// Reads, checks and (for a kit) unpacks the file: Ok, Unreadable, CrcMismatch or UnpackFailed.
+FirmwareCheck LoadFirmware(const std::string& path, const std::string& unpackDir,
+                           LoadedFirmware* firmware);
+// Removes what LoadFirmware unpacked.
+void RemoveUnpackedParts(const LoadedFirmware& firmware);
+
 class FlashJob {
  public:
   // Checks and (for a kit) unpacks the firmware file and builds the part list.
   FirmwareCheck Prepare(const FlashRequest& request);
+  // The same for a file loaded already (from request.firmwarePath into request.unpackDir): only
+  // the engine is checked, so the result is Ok, Warning or EngineMismatch.
+  FirmwareCheck Prepare(const FlashRequest& request, const LoadedFirmware& firmware);
   const std::vector<FlashPart>& Parts() const { return parts_; }
-  bool IsKit() const { return isKit_; }
-  const KitTrailer& Trailer() const { return trailer_; }
+  bool IsKit() const { return firmware_.isKit; }
+  const KitTrailer& Trailer() const { return firmware_.trailer; }
 
   // Flashes every part; the last result (0 success, negative failure). Runs on the worker.
   int Run();
@@ -84,8 +103,7 @@ class FlashJob {
   void AppendToLog(const std::string& text) const;
 
   FlashRequest request_;
-  KitTrailer trailer_;
-  bool isKit_ = false;
+  LoadedFirmware firmware_;
   std::vector<FlashPart> parts_;
   std::unique_ptr<CvKitUgd> upgrade_;
   std::atomic<CvKitUgd*> current_{nullptr};

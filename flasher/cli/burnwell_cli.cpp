@@ -251,22 +251,18 @@ class ProgressView {
   TransferRate rate_;
 };
 
-// A file that cannot be flashed is refused before any device is touched: kExitOk when it may be.
-int CheckFirmwareFile(const CliOptions& o, bool chinese) {
-  KitTrailer trailer;
-  const std::string checkDir = DefaultUnpackDir();
-  const int parsed = ParseKit(o.file, &trailer, checkDir);
-  RemoveUnpackedFiles(checkDir, trailer);
-  const bool unpackFailed = parsed == kKitNotAKit && trailer.HasMagic();
-  if (parsed == kKitUnreadable || parsed == kKitCrcMismatch || unpackFailed ||
-      (parsed == kKitNotAKit && trailer.EntrySize(0) == 0)) {
-    const std::string why = parsed == kKitCrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
-                            : unpackFailed            ? MessageText(Msg::KitUnpackFailed, chinese)
-                                                      : "cannot read " + o.file + "\n";
-    std::fprintf(stderr, "burnwell-cli: %s", Lines(why).c_str());
-    return kExitUsage;
-  }
-  return kExitOk;
+// The firmware file is read, checked and (a kit) unpacked once, before any device is touched;
+// a file that cannot be flashed is refused then. kExitOk when it may be flashed.
+int LoadFirmwareFile(const CliOptions& o, bool chinese, LoadedFirmware* firmware) {
+  const FirmwareCheck check = LoadFirmware(o.file, DefaultUnpackDir(), firmware);
+  if (check == FirmwareCheck::Ok) return kExitOk;
+  RemoveUnpackedParts(*firmware);
+  const std::string why =
+      check == FirmwareCheck::CrcMismatch    ? MessageText(Msg::KitCrcMismatch, chinese)
+      : check == FirmwareCheck::UnpackFailed ? MessageText(Msg::KitUnpackFailed, chinese)
+                                             : "cannot read " + o.file + "\n";
+  std::fprintf(stderr, "burnwell-cli: %s", Lines(why).c_str());
+  return kExitUsage;
 }
 
 // How one port's flash ended, for the summary of a flash of several devices.
@@ -296,9 +292,10 @@ std::string VerifyText(const VerifyOutcome& v, bool chinese) {
 }
 
 // Probes one port, picks the engine (the device's, the options', or the interrupted upgrade's
-// record), flashes every part and verifies. Runs on its own thread when several ports flash.
+// record), flashes every part of the loaded firmware and verifies. Runs on its own thread when
+// several ports flash; they read the same unpacked parts.
 PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::string& logPath,
-                  const std::string& unpackDir, bool prefixed) {
+                  const LoadedFirmware& firmware, bool prefixed) {
   const bool chinese = UserLanguageIsChinese();
   PortRun run;
   run.port = port;
@@ -318,7 +315,7 @@ PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::
   request.kernel = o.kernel;
   request.firmwarePath = o.file;
   request.logPath = logPath;
-  request.unpackDir = unpackDir;
+  request.unpackDir = firmware.unpackDir;
   request.product = o.product;
   request.recordPath = UpgradeRecordPath(DefaultSettingsPath(), port);
   request.verifySeconds = o.verify ? o.verifyWaitSeconds : 0;
@@ -358,17 +355,13 @@ PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::
   run.engine = engine;
 
   FlashJob job;
-  const FirmwareCheck check = job.Prepare(request);
-  if (check != FirmwareCheck::Ok && check != FirmwareCheck::Warning) {
-    job.Cleanup();
-    const std::string why =
-        check == FirmwareCheck::Unreadable    ? "cannot read " + o.file + "\n"
-        : check == FirmwareCheck::CrcMismatch ? MessageText(Msg::KitCrcMismatch, chinese)
-        : check == FirmwareCheck::UnpackFailed
-            ? MessageText(Msg::KitUnpackFailed, chinese)
-            : MessageText(job.IsKit() ? Msg::KitEngineMismatch : Msg::ImageEngineMismatch, chinese);
-    report.Error(Lines(why));
-    return finish(kExitUsage, kUpgradeBadParameter, Lines(why));
+  // The file was checked when it was loaded: only the engine is left to check.
+  const FirmwareCheck check = job.Prepare(request, firmware);
+  if (check == FirmwareCheck::EngineMismatch) {
+    const std::string why = Lines(
+        MessageText(job.IsKit() ? Msg::KitEngineMismatch : Msg::ImageEngineMismatch, chinese));
+    report.Error(why);
+    return finish(kExitUsage, kUpgradeBadParameter, why);
   }
   if (check == FirmwareCheck::Warning)
     report.Say("warning: " + Lines(MessageText(Msg::ImageEngineMismatch, chinese)));
@@ -434,7 +427,6 @@ PortRun FlashPort(const CliOptions& o, int port, std::string engine, const std::
   if (view) view->Done();
   if (lastPart < 0) report.PartStart(0, static_cast<int>(parts), job.Parts().front().type);
   report.PartEnd(std::max(lastPart, 0), result);
-  job.Cleanup();
 
   if (noDevice && result == kUpgradeAborted) {
     report.Error("no device answered on " + PortName(port) + " for " +
@@ -473,10 +465,12 @@ void PrintSummary(const std::vector<PortRun>& runs) {
 }
 
 int RunFlash(const CliOptions& o, const std::string& engine) {
-  const int fileCheck = CheckFirmwareFile(o, UserLanguageIsChinese());
+  LoadedFirmware firmware;
+  const int fileCheck = LoadFirmwareFile(o, UserLanguageIsChinese(), &firmware);
   if (fileCheck != kExitOk) return fileCheck;
   const std::vector<int> ports = o.allPorts ? AnsweringPorts() : o.ports;
   if (ports.empty()) {
+    RemoveUnpackedParts(firmware);
     std::fprintf(stderr, "burnwell-cli: no device answered on any port\n");
     return kExitNoDevice;
   }
@@ -485,14 +479,13 @@ int RunFlash(const CliOptions& o, const std::string& engine) {
   std::signal(SIGTERM, OnInterrupt);
   std::vector<PortRun> runs(ports.size());
   if (ports.size() == 1 && !o.allPorts) {
-    runs[0] = FlashPort(o, ports[0], engine, DefaultLogPath(), DefaultUnpackDir(), false);
+    runs[0] = FlashPort(o, ports[0], engine, DefaultLogPath(), firmware, false);
   } else {
-    // Every device has its own channel, log and unpacked parts; one that fails stops no other.
+    // Every device has its own channel and log; one that fails stops no other.
     std::vector<std::thread> workers;
     for (size_t i = 0; i < ports.size(); ++i) {
       workers.emplace_back([&, i] {
-        const std::string unpackDir = DefaultUnpackDir() + "-" + PortName(ports[i]);
-        runs[i] = FlashPort(o, ports[i], engine, PortLogPath(ports[i]), unpackDir, true);
+        runs[i] = FlashPort(o, ports[i], engine, PortLogPath(ports[i]), firmware, true);
       });
     }
     for (auto& w : workers) w.join();
@@ -500,6 +493,7 @@ int RunFlash(const CliOptions& o, const std::string& engine) {
   }
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
+  RemoveUnpackedParts(firmware);
   int worst = kExitOk;
   for (const PortRun& r : runs) worst = std::max(worst, r.exitCode);
   return worst;

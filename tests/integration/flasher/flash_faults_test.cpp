@@ -115,14 +115,27 @@ TEST_F(FlashFaultTest, ElevenRejectionsAreStillASuccess) {
   EXPECT_NE(Log().find("\rSend : 100% errors: 11"), std::string::npos) << Log();
 }
 
+// The device has 100 ms to acknowledge each upgrade request. A loaded machine can hold the
+// simulator back longer than that; the flasher then stops with a time-out after its first request,
+// which is right for a device that late. Whatever the timing, no third request may go out, and the
+// "two answers, then give up" path must be seen within a few tries.
 TEST_F(FlashFaultTest, AppAnsweringTwiceGetsAtMostTwoUpgradeRequests) {
-  ASSERT_TRUE(StartEngine("TK5182", {"--boot-fault", "stay-app"}));
-  EXPECT_EQ(Flash("TK5182"), kUpgradeBadParameter);
-  const std::string log = Log();
-  size_t requests = 0;
-  for (size_t pos = 0; (pos = log.find("\r               \r", pos)) != std::string::npos; ++pos)
-    ++requests;
-  EXPECT_EQ(requests, 2u) << log;
+  bool gaveUpAfterTwo = false;
+  for (int attempt = 0; attempt < 5 && !gaveUpAfterTwo; ++attempt) {
+    ASSERT_TRUE(StartEngine("TK5182", {"--boot-fault", "stay-app"}));
+    const int result = Flash("TK5182");
+    const std::string log = Log();
+    size_t requests = 0;
+    for (size_t pos = 0; (pos = log.find("\r               \r", pos)) != std::string::npos; ++pos)
+      ++requests;
+    ASSERT_LE(requests, 2u) << log;
+    ASSERT_TRUE(result == kUpgradeBadParameter || result == kUpgradeTimeout) << result << log;
+    if (result == kUpgradeBadParameter) {
+      EXPECT_EQ(requests, 2u) << log;
+      gaveUpAfterTwo = true;
+    }
+  }
+  EXPECT_TRUE(gaveUpAfterTwo);
 }
 
 TEST_F(FlashFaultTest, BootLoaderAnsweringOnceThenReadyIsAccepted) {

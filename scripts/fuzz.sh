@@ -39,11 +39,14 @@ if [ "$what" = totals ]; then
   # Successive runs of a target go on from the corpus the earlier ones kept, so their
   # executions add up; a run with a finding is counted apart.
   [ -f "$ledger" ] || { echo "fuzz: no runs recorded in $ledger"; exit 0; }
-  awk -F'\t' '{ n[$2] += ($5 == 0) ? $3 : 0; s[$2] += ($5 == 0) ? $4 : 0; r[$2]++; f[$2] += $5 }
-    END { printf "%-18s %5s %14s %9s %9s %s\n", "target", "runs", "clean execs", "seconds",
-            "exec/s", "runs with findings"
-          for (t in r) printf "%-18s %5d %14d %9d %9d %d\n", t, r[t], n[t], s[t],
-            s[t] > 0 ? n[t] / s[t] : 0, f[t] }' "$ledger" | sort
+  printf '%-18s %5s %14s %9s %9s %11s %s\n' target runs "clean execs" seconds exec/s \
+    exec/cpu-s "runs with findings"
+  awk -F'\t' '{ clean = ($5 == 0); r[$2]++; f[$2] += !clean
+      if (clean) { n[$2] += $3; s[$2] += $4 }
+      if (clean && $7 ~ /^[0-9.]+$/) { cn[$2] += $3; c[$2] += $7 } }
+    END { for (t in r) printf "%-18s %5d %14d %9d %9d %11s %d\n", t, r[t], n[t], s[t],
+            (s[t] > 0 ? n[t] / s[t] : 0), (c[t] > 0 ? sprintf("%d", cn[t] / c[t]) : "-"), f[t] }' \
+    "$ledger" | sort
   exit 0
 fi
 if [ "$what" = all ]; then
@@ -118,8 +121,12 @@ run_target() {
   fi
   local started
   started=$(date +%s)
-  "$exe" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" "$work" "$seeds" >"$log" 2>&1 ||
-    status=$?
+  # The fuzzer's CPU time as well, as the wall time says little on a shared machine.
+  local timer=() cpu_file=$build/logs/$name.cpu
+  rm -f "$cpu_file"
+  [ -x /usr/bin/time ] && timer=(/usr/bin/time -o "$cpu_file" -f "%U %S")
+  "${timer[@]}" "$exe" "${opts[@]}" "${limit[@]}" -max_total_time="$secs" "$work" "$seeds" \
+    >"$log" 2>&1 || status=$?
   # libFuzzer's exit code for an interrupted run (its statistics are printed all the same).
   local stopped=""
   if [ $status -eq 72 ] && grep -q 'libFuzzer: run interrupted' "$log"; then
@@ -129,9 +136,11 @@ run_target() {
   local execs time_s rate
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
   time_s=$(($(date +%s) - started))
+  local cpu_s=-
+  [ -f "$cpu_file" ] && cpu_s=$(awk 'END { printf "%.1f", $1 + $2 }' "$cpu_file")
   rate=$(awk -v e="$execs" -v t="$time_s" 'BEGIN { if (t > 0) printf "%d", e / t; else print "-" }')
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$execs" "$time_s" \
-    "$([ $status -eq 0 ] && echo 0 || echo 1)" "$built_from" >>"$ledger"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$execs" "$time_s" \
+    "$([ $status -eq 0 ] && echo 0 || echo 1)" "$built_from" "$cpu_s" >>"$ledger"
   if [ $status -eq 0 ]; then
     printf '%-18s %12s execs %9s exec/s  findings: 0%s\n' "$name" "$execs" "$rate" "$stopped"
   else

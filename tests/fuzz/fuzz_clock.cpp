@@ -19,9 +19,6 @@ namespace platform {
 uint64_t MonotonicMs() {
   return g_nowMs.load();
 }
-uint64_t ProcessCpuMicros() {
-  return g_nowMs.load() * 1000;
-}
 void SleepMs(int ms) {
   if (ms > 0) g_nowMs += static_cast<uint64_t>(ms);
 }

@@ -180,7 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(wait_xpipe_ex(handle, 1000) == 1, "data sent but the host is not woken");
     FUZZ_CHECK(readWhatIsThere() == 0, "the pipe failed while the device is there");
   }
-  if (hangUp) ::close(device);
+  if (hangUp) {
+    // Over TCP the hang-up reaches the host a moment later (on a loaded machine the loopback
+    // delivers it after the close returns), so the host waits for it as it waits for data.
+    ::close(device);
+    FUZZ_CHECK(wait_xpipe_ex(handle, 1000) == 1, "a hang-up does not wake the host");
+  }
   const int32_t last = readWhatIsThere();
   FUZZ_CHECK(hangUp ? last < 0 : last == 0, "the end of the data reported wrongly");
   FUZZ_CHECK(read == deviceBytes, "device bytes changed on the way");

@@ -17,15 +17,17 @@ namespace shell {
 
 class CProgStatusBar;
 
-// Toolbar command ids.
+// Toolbar command ids, in the toolbar's order. They stay in wx's own range: on Windows a
+// toolbar click arrives as a 16-bit command word that wx reads back as signed, so an id above
+// 32767 (the old resource numbers 32771-32781 and 57664) finds no tool and the click is lost.
 enum CommandId {
-  kCmdConnect = 32776,
-  kCmdDisconnect = 32777,
-  kCmdSaveToDevice = 32780,
-  kCmdFlashFirmware = 32778,
-  kCmdLanguage = 32781,
-  kCmdAbout = 57664,
-  kCmdExit = 32771,
+  kCmdConnect = wxID_HIGHEST + 1,
+  kCmdDisconnect,
+  kCmdSaveToDevice,
+  kCmdFlashFirmware,
+  kCmdLanguage,
+  kCmdAbout,
+  kCmdExit,
 };
 
 // The one top-level window: toolbar, status bar with its clock, and the configuration view.

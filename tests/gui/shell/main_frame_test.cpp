@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include "forms/config_form_view.h"
@@ -116,6 +118,25 @@ class MainFrameTest : public guitest::MainFrameFixture {
   CountingSession* session_ = nullptr;
   guitest::MessageRecorder messages_;
 };
+
+// Windows hands a toolbar click to wx as a 16-bit command word that wx reads as signed: a tool
+// whose id does not survive that finds no command, and the click does nothing there.
+TEST(MainFrameToolbar, EveryToolIdSurvivesAWindowsCommandWord) {
+  auto* frame = new shell::CMainFrame(std::make_unique<shell::CVelconSession>(0));
+  wxToolBar* toolbar = frame->GetToolBar();
+  ASSERT_NE(toolbar, nullptr);
+  int tools = 0;
+  for (size_t i = 0; i < toolbar->GetToolsCount(); ++i) {
+    const int id = toolbar->GetToolByPos(static_cast<int>(i))->GetId();
+    if (toolbar->GetToolByPos(static_cast<int>(i))->IsSeparator()) continue;
+    ++tools;
+    EXPECT_EQ(id, static_cast<int16_t>(static_cast<uint16_t>(id))) << "tool " << i;
+    EXPECT_GT(id, 0) << "tool " << i;
+  }
+  EXPECT_EQ(tools, 7);
+  frame->Destroy();
+  guitest::PumpPending();
+}
 
 TEST_F(MainFrameTest, ConnectReadsWithProgressAndBuildsTheTree) {
   StartSim();

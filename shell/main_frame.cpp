@@ -128,10 +128,12 @@ void CMainFrame::CreateToolbar() {
       continue;
     }
     const wxString label = wxGetTranslation(tool.label);
-    toolbar->AddTool(
-        tool.id, label,
-        wxArtProvider::GetBitmapBundle(tool.art, wxART_TOOLBAR, wxSize(kIconSize, kIconSize)),
-        label, wxITEM_NORMAL);
+    const wxSize size(kIconSize, kIconSize);
+    wxBitmapBundle bitmap = wxArtProvider::GetBitmapBundle(tool.art, wxART_TOOLBAR, size);
+    // wx built without its help viewer (as for Windows) has no help-settings picture; the help
+    // picture is better than the black square an empty bitmap leaves.
+    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmapBundle(wxART_HELP, wxART_TOOLBAR, size);
+    toolbar->AddTool(tool.id, label, bitmap, label, wxITEM_NORMAL);
     toolbar->SetToolLongHelp(tool.id, wxGetTranslation(tool.prompt));
   }
   toolbar->SetMinSize(wxSize(-1, kToolHeight));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,7 +190,11 @@ void PtyTransport::CloseAll() {
 void PtyTransport::Stop() {
   CloseAll();
   if (linkPlaced_) {
-    ::unlink(linkPath_.c_str());
+    // Another simulator may have taken the name since; its link stays.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(linkPath_.c_str(), target, sizeof target - 1);
+    if (length >= 0 && std::string(target, static_cast<size_t>(length)) == slavePath_)
+      ::unlink(linkPath_.c_str());
     linkPlaced_ = false;
   }
 }

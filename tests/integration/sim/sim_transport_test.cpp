@@ -102,6 +102,28 @@ TEST(SimPty, SurvivesTheHostClosingAndReopening) {
   ::rmdir(dir.c_str());
 }
 
+// A simulator that ends leaves the name to the one that took it over.
+TEST(SimPty, LeavesALinkAnotherSimulatorTookOver) {
+  const std::string dir = TempPath("comdir");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string link = dir + "/com3";
+  SimProcess first;
+  SimProcess second;
+  ASSERT_TRUE(first.Start({"--link", link}));
+  ASSERT_TRUE(second.Start({"--link", link}));
+  EXPECT_EQ(first.Stop(), 0);
+  {
+    Host host;
+    ASSERT_TRUE(host.Open(link)) << "the second simulator's link went with the first";
+    ASSERT_TRUE(host.Send("?"));
+    EXPECT_EQ(host.Read(1), Bytes{'!'});
+  }
+  EXPECT_EQ(second.Stop(), 0);
+  struct stat st {};
+  EXPECT_NE(::lstat(link.c_str(), &st), 0) << "link left behind";
+  ::rmdir(dir.c_str());
+}
+
 // The device answers only at its own baud rate and stop bits, including rates that have no
 // classic termios code.
 TEST(SimPty, LineSettingsMustMatch) {

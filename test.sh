@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice (normal, then with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test in both builds, then the fuzz targets briefly. Exits non-zero on any failure.
+# runs every test in both builds, cross-builds the Windows command lines and tests them under Wine,
+# then runs the fuzz targets briefly. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD

@@ -17,8 +17,16 @@ constexpr size_t kReadLimit = 64 * 1024;
 
 std::vector<uint8_t> BuildConfigImage(const ParameterStore& store) {
   std::vector<uint8_t> image(kConfigFileTag, kConfigFileTag + kConfigFileTagSize);
-  for (int id : kFileBlocks)
-    for (int i = 0; i < BlockSlotCount(id) * 4; ++i) image.push_back(store.Byte(id, i));
+  image.reserve(kConfigFileSize);
+  for (int id : kFileBlocks) {
+    const uint32_t* block = store.Block(id);
+    for (int s = 0; s < BlockSlotCount(id); ++s) {
+      const uint32_t slot = block[s];  // least significant byte first
+      image.insert(image.end(),
+                   {static_cast<uint8_t>(slot), static_cast<uint8_t>(slot >> 8),
+                    static_cast<uint8_t>(slot >> 16), static_cast<uint8_t>(slot >> 24)});
+    }
+  }
   return image;
 }
 
@@ -30,9 +38,12 @@ FileResult ApplyConfigImage(const std::vector<uint8_t>& image, ParameterStore& s
   // A short file would load zeros over most of the configuration, which a later save would
   // send to the device.
   if (image.size() != kConfigFileSize) return {false, msg::kFileWrongSize};
-  size_t at = kConfigFileTagSize;
-  for (int id : kFileBlocks)
-    for (int i = 0; i < BlockSlotCount(id) * 4; ++i) store.SetByte(id, i, image[at++]);
+  const uint8_t* at = image.data() + kConfigFileTagSize;
+  for (int id : kFileBlocks) {
+    uint32_t* block = store.Block(id);
+    for (int s = 0; s < BlockSlotCount(id); ++s, at += 4)
+      block[s] = at[0] | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+  }
   return {true, msg::kFileLoaded};
 }
 

@@ -51,6 +51,9 @@ IsolatedResult RunIsolated(const std::function<std::string()>& work, int timeout
     // The copy: only this thread lives on. It lets go of every descriptor but its pipe, so that
     // a port the program closes meanwhile is not held open (nor its lock kept) by the copy, and
     // leaves with _exit, so that no exit handler of the program (or of a sanitizer) runs twice.
+    // Its faults end it by their default action: a crash handler the program has installed
+    // would report the copy's death as a crash of the program (and write its crash files).
+    for (int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) ::signal(fault, SIG_DFL);
     const unsigned keep = static_cast<unsigned>(fds[1]);
     if (keep > 3) ::close_range(3, keep - 1, 0);
     ::close_range(keep + 1, ~0U, 0);

@@ -4,6 +4,7 @@
 // already on the way. Once they are used up the device has gone, so a reader's time-out ends at
 // once instead of waiting in real time.
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -21,33 +22,36 @@ class ScriptedLink : public devlink::CDeviceLink {
   int Open() override { return 1; }
   int Close() override { return 1; }
   bool IsOpen() const override { return true; }
+  // In one copy: the harnesses move whole pictures through here, and a byte at a time (with the
+  // fuzzer's instrumentation on every step) cost more than the code under test.
   int Read(uint8_t* buffer, int max) override {
-    int n = 0;
-    while (n < max && !input_.empty()) {
-      buffer[n++] = input_.front();
-      input_.pop_front();
-    }
-    return n;
+    const size_t n = std::min(static_cast<size_t>(std::max(max, 0)), Pending());
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(read_), n, buffer);
+    read_ += n;
+    return static_cast<int>(n);
   }
   int Write(const uint8_t* buffer, int count) override {
     written_.insert(written_.end(), buffer, buffer + count);
     if (!replies_.empty()) {
+      input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(read_));
+      read_ = 0;
       input_.insert(input_.end(), replies_.front().begin(), replies_.front().end());
       replies_.pop_front();
     }
     return count;
   }
   devlink::WaitResult WaitReadable(int) override {
-    return input_.empty() ? devlink::WaitResult::kGone : devlink::WaitResult::kReady;
+    return Pending() == 0 ? devlink::WaitResult::kGone : devlink::WaitResult::kReady;
   }
   // The device's bytes count as sent after the host's flush.
   void FlushInput() override {}
 
-  size_t Pending() const { return input_.size(); }
+  size_t Pending() const { return input_.size() - read_; }
   const std::vector<uint8_t>& Written() const { return written_; }
 
  private:
-  std::deque<uint8_t> input_;
+  std::vector<uint8_t> input_;  // the bytes from read_ on are still to come
+  size_t read_ = 0;
   std::deque<std::vector<uint8_t>> replies_;
   std::vector<uint8_t> written_;
 };

@@ -1,9 +1,11 @@
 // Running a call in a copy of the process: its text comes back; a copy that aborts or never
 // ends costs only itself.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,32 @@ TEST(IsolatedCall, TextComesBackAndFailuresStayInTheCopy) {
                 200, &out),
             platform::IsolatedResult::kTimedOut);
   EXPECT_EQ(out, "");
+}
+
+// A crash reporter of the program (here one that leaves a file) does not report the copy's
+// abort: the copy dies by the default action and the call says it failed.
+char gReportPath[256];
+extern "C" void LeaveCrashReport(int) {
+  const int fd = ::open(gReportPath, O_CREAT | O_WRONLY, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+TEST(IsolatedCall, TheProgramsCrashHandlerDoesNotRunInTheCopy) {
+  const std::filesystem::path report = std::filesystem::temp_directory_path() /
+                                       ("velcon-crash-report-" + std::to_string(::getpid()));
+  std::filesystem::remove(report);
+  std::snprintf(gReportPath, sizeof gReportPath, "%s", report.c_str());
+  struct sigaction reporter {
+  }, before{};
+  reporter.sa_handler = LeaveCrashReport;
+  ASSERT_EQ(::sigaction(SIGABRT, &reporter, &before), 0);
+
+  std::string out;
+  const auto result = platform::RunIsolated([]() -> std::string { std::abort(); }, 10000, &out);
+  ::sigaction(SIGABRT, &before, nullptr);
+  EXPECT_EQ(result, platform::IsolatedResult::kFailed);
+  EXPECT_FALSE(std::filesystem::exists(report)) << "the copy ran the program's crash handler";
+  std::filesystem::remove(report);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ constexpr const char* kNewline = "\r\n";
 struct Extent {
   size_t begin = std::string::npos;  // first line after the section line
   size_t end = std::string::npos;    // the next section's line or the end of the text
+  size_t firstLine = 0;              // the index of begin's line among the lines
 };
 
 // End of a logical line starting at pos: the CR or LF that is not part of a continuation (a
@@ -38,43 +39,33 @@ size_t NextLine(const std::string& text, size_t pos) {
   return text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
 }
 
-Extent FindSection(const std::string& text, const std::string& section) {
+Extent FindSection(const std::string& text, const std::vector<size_t>& lines,
+                   const std::string& section) {
   Extent e;
   const std::string header = "[" + section + "]";
-  size_t line = 0;
-  while (line != std::string::npos && e.begin == std::string::npos) {
-    const size_t next = NextLine(text, line);
-    if (text.compare(line, header.size(), header) == 0)
-      e.begin = next == std::string::npos ? text.size() : next;
-    line = next;
-  }
-  if (e.begin == std::string::npos) return e;
-  for (line = e.begin; line != std::string::npos && line < text.size();
-       line = NextLine(text, line)) {
-    if (text[line] == '[') {
-      e.end = line;
-      return e;
+  size_t at = 0;
+  while (at < lines.size() && text.compare(lines[at], header.size(), header) != 0) ++at;
+  if (at == lines.size()) return e;
+  e.firstLine = at + 1;
+  e.begin = e.firstLine < lines.size() ? lines[e.firstLine] : text.size();
+  e.end = text.size();
+  for (size_t i = e.firstLine; i < lines.size() && lines[i] < text.size(); ++i) {
+    if (text[lines[i]] == '[') {
+      e.end = lines[i];
+      break;
     }
   }
-  e.end = text.size();
   return e;
 }
 
 // Start of the key's line inside the extent, or npos.
-size_t FindKey(const std::string& text, const Extent& e, const std::string& key) {
+size_t FindKey(const std::string& text, const std::vector<size_t>& lines, const Extent& e,
+               const std::string& key) {
   const std::string lead = key + "=";
-  for (size_t line = e.begin; line != std::string::npos && line < e.end;
-       line = NextLine(text, line)) {
-    if (text.compare(line, lead.size(), lead) == 0) return line;
+  for (size_t i = e.firstLine; i < lines.size() && lines[i] < e.end; ++i) {
+    if (text.compare(lines[i], lead.size(), lead) == 0) return lines[i];
   }
   return std::string::npos;
-}
-
-// Whether text appended now would start a line of its own.
-bool EndsWithLineEnd(const std::string& text) {
-  size_t line = 0;
-  for (size_t next; (next = NextLine(text, line)) != std::string::npos;) line = next;
-  return line == text.size();
 }
 
 bool ParseNumbers(const std::string& raw, std::vector<int>* values) {
@@ -121,11 +112,19 @@ bool NeedsHex(const std::string& value) {
 
 }  // namespace
 
+const std::vector<size_t>& SettingsText::Lines() const {
+  if (lines_.empty()) {
+    for (size_t line = 0; line != std::string::npos; line = NextLine(text_, line))
+      lines_.push_back(line);
+  }
+  return lines_;
+}
+
 bool SettingsText::RawValue(const std::string& section, const std::string& key,
                             std::string* raw) const {
-  const Extent e = FindSection(text_, section);
+  const Extent e = FindSection(text_, Lines(), section);
   if (e.begin == std::string::npos) return false;
-  const size_t line = FindKey(text_, e, key);
+  const size_t line = FindKey(text_, Lines(), e, key);
   if (line == std::string::npos) return false;
   raw->clear();
   size_t pos = line + key.size() + 1;
@@ -191,32 +190,30 @@ bool SettingsText::PutRaw(const std::string& section, const std::string& key,
     line.push_back(logical[i]);
   }
 
-  // Text appended at the end starts a line of its own, also after a last line that ends in a
-  // continuation mark.
+  // Text appended at the end starts a line of its own (the last line starts at the end), also
+  // after a last line that ends in a continuation mark.
   auto closeLastLine = [this] {
-    while (!EndsWithLineEnd(text_)) text_ += kNewline;
+    while (Lines().back() != text_.size()) {
+      text_ += kNewline;
+      lines_.clear();
+    }
   };
-  Extent e = FindSection(text_, section);
+  const Extent e = FindSection(text_, Lines(), section);
+  const size_t at = e.begin == std::string::npos ? e.begin : FindKey(text_, Lines(), e, key);
   if (e.begin == std::string::npos) {
     closeLastLine();
     text_ += "[" + section + "]" + kNewline + line + kNewline;
-    return true;
-  }
-  const size_t at = FindKey(text_, e, key);
-  if (at != std::string::npos) {
+  } else if (at != std::string::npos) {
     text_.replace(at, LogicalLineEnd(text_, at) - at, line);
-    return true;
-  }
-  // New key: at the end of the section's lines.
-  size_t insert = e.end;
-  if (insert == text_.size()) {
+  } else if (e.end == text_.size()) {  // a new key at the end of the section's lines
     closeLastLine();
     text_ += line + kNewline;
-    return true;
+  } else {
+    std::string addition = line + kNewline;
+    if (e.end > 0 && text_[e.end - 1] != '\n') addition = kNewline + addition;
+    text_.insert(e.end, addition);
   }
-  std::string addition = line + kNewline;
-  if (insert > 0 && text_[insert - 1] != '\n') addition = kNewline + addition;
-  text_.insert(insert, addition);
+  lines_.clear();
   return true;
 }
 

@@ -34,8 +34,13 @@ class SettingsText {
   // The raw value of a key with continuations removed; false when absent.
   bool RawValue(const std::string& section, const std::string& key, std::string* raw) const;
   bool PutRaw(const std::string& section, const std::string& key, const std::string& raw);
+  // Where each logical line starts (the last one may start at the end of the text), found once
+  // for each version of the text: every lookup goes through the lines from the first. So one
+  // object is not for two threads at once, even to read.
+  const std::vector<size_t>& Lines() const;
 
   std::string text_;
+  mutable std::vector<size_t> lines_;  // empty until found; never empty once found
 };
 
 }  // namespace flasher

@@ -1,5 +1,6 @@
 #include "params/config_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "params/messages.h"
@@ -13,18 +14,27 @@ constexpr int kFileBlocks[] = {188, 187, 185, 184, 186, 190, 179, 176, 180, 177,
 // A file much larger than an image is not one; there is no reason to read all of it.
 constexpr size_t kReadLimit = 64 * 1024;
 
+// The tag and every slot of the file's blocks (the file size, as a test checks).
+size_t ImageBytes() {
+  size_t bytes = kConfigFileTagSize;
+  for (int id : kFileBlocks) bytes += 4 * static_cast<size_t>(BlockSlotCount(id));
+  return bytes;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildConfigImage(const ParameterStore& store) {
-  std::vector<uint8_t> image(kConfigFileTag, kConfigFileTag + kConfigFileTagSize);
-  image.reserve(kConfigFileSize);
+  std::vector<uint8_t> image(ImageBytes());
+  std::copy_n(kConfigFileTag, kConfigFileTagSize, image.begin());
+  uint8_t* at = image.data() + kConfigFileTagSize;
   for (int id : kFileBlocks) {
     const uint32_t* block = store.Block(id);
     for (int s = 0; s < BlockSlotCount(id); ++s) {
       const uint32_t slot = block[s];  // least significant byte first
-      image.insert(image.end(),
-                   {static_cast<uint8_t>(slot), static_cast<uint8_t>(slot >> 8),
-                    static_cast<uint8_t>(slot >> 16), static_cast<uint8_t>(slot >> 24)});
+      *at++ = static_cast<uint8_t>(slot);
+      *at++ = static_cast<uint8_t>(slot >> 8);
+      *at++ = static_cast<uint8_t>(slot >> 16);
+      *at++ = static_cast<uint8_t>(slot >> 24);
     }
   }
   return image;
@@ -37,7 +47,8 @@ FileResult ApplyConfigImage(const std::vector<uint8_t>& image, ParameterStore& s
   if (image.size() == kConfigFileTagSize) return {false, msg::kReadFail};
   // A short file would load zeros over most of the configuration, which a later save would
   // send to the device.
-  if (image.size() != kConfigFileSize) return {false, msg::kFileWrongSize};
+  if (image.size() != kConfigFileSize || image.size() != ImageBytes())
+    return {false, msg::kFileWrongSize};
   const uint8_t* at = image.data() + kConfigFileTagSize;
   for (int id : kFileBlocks) {
     uint32_t* block = store.Block(id);

@@ -109,12 +109,20 @@ class WireScriptTest : public ::testing::Test {
         dir_ / "com", kPort, [device](PtyPeer& p, const Bytes& c) { device->OnChunk(p, c); });
     ASSERT_TRUE(peer_->Ok());
   }
+  // The fixture owns the devices, so that each outlives the peer thread that feeds it (a local
+  // device died at the end of the test while a late chunk could still reach it).
+  template <typename Device>
+  Device& NewDevice() {
+    devices_.push_back(std::make_unique<Device>());
+    return static_cast<Device&>(*devices_.back());
+  }
   std::string LogPath() const { return (dir_ / "UpgradeLog.log").string(); }
   std::string Log() const { return ReadText(LogPath()); }
 
   fs::path dir_ =
       fs::temp_directory_path() / ("burnwell-wire-" + std::to_string(::getpid()) + "-" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::vector<std::unique_ptr<ScriptedDevice>> devices_;  // declared first: outlives peer_
   std::unique_ptr<PtyPeer> peer_;
 };
 
@@ -193,7 +201,7 @@ TEST_F(WireScriptTest, LoaderUpgradeBytes) {
   WriteFileBytes(dir_ / "data" / "Burnwell" / "7312SST-D.bin", ram);
   const Bytes part = Pattern(300, 0x05);
   WriteFileBytes(dir_ / "part.bin", part);
-  LoaderDevice device;
+  LoaderDevice& device = NewDevice<LoaderDevice>();
   device.rejectFirstFrame = 1;
   Attach(&device);
 
@@ -316,7 +324,7 @@ class PacketDevice : public ScriptedDevice {
 TEST_F(WireScriptTest, PacketUpgradeBytes) {
   const Bytes part = Pattern(1000, 0x44);
   WriteFileBytes(dir_ / "part.bin", part);
-  PacketDevice device;
+  PacketDevice& device = NewDevice<PacketDevice>();
   Attach(&device);
 
   CvKitOV3Ugd upgrade(LogPath());
@@ -373,7 +381,7 @@ TEST_F(WireScriptTest, PacketConfigurationEnd) {
   WriteFileBytes(dir_ / "part.bin", Pattern(20, 0x09));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bytes.begin(), c.bytes.end()));
-    PacketDevice device;
+    PacketDevice& device = NewDevice<PacketDevice>();
     device.configuration = c.bytes;
     Attach(&device);
     CvKitOV3Ugd upgrade(LogPath());
@@ -444,7 +452,7 @@ class BulkDevice : public ScriptedDevice {
 TEST_F(WireScriptTest, BulkUpgradeBytes) {
   const Bytes part = Pattern(50, 0x70);
   WriteFileBytes(dir_ / "part.bin", part);
-  BulkDevice device;
+  BulkDevice& device = NewDevice<BulkDevice>();
   device.total = part.size();
   device.rejectFirstFrame = 1;
   Attach(&device);

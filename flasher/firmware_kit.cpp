@@ -132,10 +132,14 @@ int ParseKit(const std::string& path, KitTrailer* trailer, const std::string& un
     return kKitNotAKit;
   }
 
+  // The parts lie before the trailer. Parts that run into it (or past the file) fail as a cut or
+  // damaged kit does, even should the CRC come out right over the bytes read.
+  uint64_t partBytes = 0;
   // Unknown part types have no file of their own, but their bytes are still read past and
   // counted in the CRC.
   int bootIndex = -1;
   for (int i = 0; i < kKitMaxEntries && trailer->EntrySize(i) != 0; ++i) {
+    partBytes += trailer->EntrySize(i);
     const std::string type = trailer->EntryType(i);
     if (type == "boot") bootIndex = i;
     std::string outPath = UnpackedPartPath(unpackDir, type);
@@ -148,7 +152,7 @@ int ParseKit(const std::string& path, KitTrailer* trailer, const std::string& un
   const uint32_t stored = trailer->StoredCrc();
   trailer->SetStoredCrc(0);
   crc = common::Crc32End(common::Crc32Update(crc, trailer->Bytes().data(), kKitTrailerSize));
-  if (crc != stored) {
+  if (crc != stored || partBytes > length - kKitTrailerSize) {
     trailer->SetEntrySize(0, static_cast<uint32_t>(length));
     return kKitCrcMismatch;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/crc32.h"
+
 #include "support/kit_builder.h"
 
 using testsupport::BuildKit;
@@ -107,6 +109,27 @@ TEST_F(KitTest, AnyChangedByteOutsideTheCrcFieldFailsTheCrc) {
   std::vector<uint8_t> crcChanged = kit;
   crcChanged[trailerStart + 8] ^= 0x80;
   EXPECT_EQ(ParseKit(Write(crcChanged), &trailer_, Unpack()), kKitCrcMismatch);
+}
+
+// A part that claims four bytes of the trailer, with the CRC made right over what is read then:
+// the parts must end before the trailer.
+TEST_F(KitTest, PartRunningIntoTheTrailerFailsEvenWithAMatchingCrc) {
+  const std::vector<uint8_t> part = PatternBytes(100, 7);
+  std::vector<uint8_t> kit = BuildKit({{"appl", part}});
+  const size_t trailerStart = kit.size() - kKitTrailerSize;
+  KitTrailer trailer;
+  std::copy(kit.begin() + static_cast<long>(trailerStart), kit.end(), trailer.Bytes().begin());
+  trailer.SetEntrySize(0, static_cast<uint32_t>(part.size() + 4));
+  trailer.SetStoredCrc(0);
+  std::copy(trailer.Bytes().begin(), trailer.Bytes().end(),
+            kit.begin() + static_cast<long>(trailerStart));
+  uint32_t crc = common::Crc32Update(common::Crc32Begin(), kit.data(), part.size() + 4);
+  crc = common::Crc32End(common::Crc32Update(crc, trailer.Bytes().data(), kKitTrailerSize));
+  trailer.SetStoredCrc(crc);
+  std::copy(trailer.Bytes().begin(), trailer.Bytes().end(),
+            kit.begin() + static_cast<long>(trailerStart));
+  EXPECT_EQ(ParseKit(Write(kit), &trailer_, Unpack()), kKitCrcMismatch);
+  EXPECT_EQ(trailer_.EntrySize(0), kit.size());
 }
 
 TEST_F(KitTest, TruncatedKitFailsItsCrc) {

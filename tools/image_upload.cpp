@@ -23,15 +23,17 @@ UploadStart ImageUpload::Start(SensorSize size, int shift, int pictureNumber) {
   return UploadStart::kStarted;
 }
 
-void ImageUpload::Work(SensorSize size, int shift, int pictureNumber) {
+UploadResult ReceivePicture(devlink::CCommandTransport& transport, SensorSize size, int shift,
+                            int pictureNumber, std::atomic<double>* progress, uint32_t token) {
   int width = size.width;
   int height = size.height;
-  const std::vector<uint8_t> pixels =
-      transport_.ReadImage(&width, &height, shift, &progress_, token_);
+  std::atomic<double> ownProgress{0.0};
+  if (!progress) progress = &ownProgress;
+  const std::vector<uint8_t> pixels = transport.ReadImage(&width, &height, shift, progress, token);
   UploadResult result;
   result.expected = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (!pixels.empty()) {
-    const double fraction = progress_.load();
+    const double fraction = progress->load();
     result.complete = fraction >= 1.0;
     result.received =
         result.complete
@@ -40,6 +42,11 @@ void ImageUpload::Work(SensorSize size, int shift, int pictureNumber) {
     result.picture =
         std::make_unique<GreyPicture>(pictureNumber, pixels.data(), pixels.size(), width, height);
   }
+  return result;
+}
+
+void ImageUpload::Work(SensorSize size, int shift, int pictureNumber) {
+  UploadResult result = ReceivePicture(transport_, size, shift, pictureNumber, &progress_, token_);
   result_ = std::move(result);
   {
     std::lock_guard<std::mutex> lock(finishedMutex_);

@@ -21,6 +21,12 @@ struct UploadResult {
   size_t expected = 0;
 };
 
+// The upload itself, on the calling thread, which holds the link lock as `token`: asks the device
+// for the picture (size, halved `shift` times) and assembles what comes. `progress` (when given)
+// follows the bytes as they arrive.
+UploadResult ReceivePicture(devlink::CCommandTransport& transport, SensorSize size, int shift,
+                            int pictureNumber, std::atomic<double>* progress, uint32_t token);
+
 enum class UploadStart { kStarted, kNoLink, kBusy, kAlreadyRunning };
 
 // One picture upload on a worker thread that holds the link lock from Start until Collect, so

@@ -58,6 +58,23 @@ void CheckPng(const tools::GreyPicture& picture, const std::vector<uint8_t>& pix
   FUZZ_CHECK(back == pixels, "PNG pixels differ");
 }
 
+tools::UploadResult UploadOnWorker(devlink::CCommandTransport& transport, tools::SensorSize sensor,
+                                   int shift) {
+  tools::ImageUpload upload(transport);
+  FUZZ_CHECK(upload.Start(sensor, shift, 1) == tools::UploadStart::kStarted, "upload not started");
+  FUZZ_CHECK(upload.WaitFinished(10000), "upload did not end");
+  return upload.Collect();
+}
+
+tools::UploadResult UploadHere(devlink::CCommandTransport& transport, tools::SensorSize sensor,
+                               int shift) {
+  uint32_t token = 0, key = 0;
+  FUZZ_CHECK(transport.Acquire(&token, &key), "link lock not taken");
+  tools::UploadResult result = tools::ReceivePicture(transport, sensor, shift, 1, nullptr, token);
+  transport.Release(key);
+  return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,19 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tools::SensorSize sensor = tools::SensorSizeForClass(in.ConsumeIntegralInRange(0, 2));
   // Mostly the smallest pictures, so that whole uploads fit in an input; the larger ratios take
   // the same paths with other sizes, and each of their inputs costs megabytes of fresh memory
-  // (the picture and every file image of it), so they come seldom.
-  const int shift = in.ConsumeIntegralInRange(0, 31) == 0 ? in.ConsumeIntegralInRange(0, 1) : 2;
-  const bool png = in.ConsumeIntegralInRange(0, 15) == 0;
+  // (the picture and every file image of it), so they come seldom. The same holds for the PNG
+  // writer and for the upload's worker thread (a fresh stack and its sanitizer state each time;
+  // the other inputs take the same upload on this thread). Each seldom choice is the highest
+  // value of its byte, since the fuzzer's inputs run out into zeros far more often.
+  const int shift = in.ConsumeIntegralInRange(0, 31) == 31 ? in.ConsumeIntegralInRange(0, 1) : 2;
+  const bool png = in.ConsumeIntegralInRange(0, 15) == 15;
+  const bool onWorker = in.ConsumeIntegralInRange(0, 31) == 31;
   const std::vector<uint8_t> sent = in.ConsumeRemainingBytes<uint8_t>();
 
   fuzz::ScriptedLink link;
   link.QueueReply(sent);
   devlink::CCommandTransport transport;
   transport.SetLink(&link);
-  tools::ImageUpload upload(transport);
-  FUZZ_CHECK(upload.Start(sensor, shift, 1) == tools::UploadStart::kStarted, "upload not started");
-  FUZZ_CHECK(upload.WaitFinished(10000), "upload did not end");
-  const tools::UploadResult result = upload.Collect();
+  const tools::UploadResult result =
+      onWorker ? UploadOnWorker(transport, sensor, shift) : UploadHere(transport, sensor, shift);
 
   const size_t w = static_cast<size_t>(sensor.width >> shift);
   const size_t h = static_cast<size_t>(sensor.height >> shift);

@@ -1,36 +1,39 @@
 #include "sim/device_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace sim {
 namespace {
 
-constexpr std::array<int, 16> kBlockSizes = {29, 17, 24, 22, 31, 2,   44, 1,
-                                             8,  59, 4,  10, 29, 154, 1,  1};
+constexpr std::array<int, DeviceState::kBlockCount + 1> kBlockOffsets = [] {
+  std::array<int, DeviceState::kBlockCount + 1> offsets{};
+  for (int i = 0; i < DeviceState::kBlockCount; ++i) {
+    offsets[i + 1] = offsets[i] + DeviceState::BlockSize(DeviceState::kFirstBlock + i);
+  }
+  return offsets;
+}();
 
 }  // namespace
 
-DeviceState::DeviceState() {
-  for (int id = kFirstBlock; id <= kLastBlock; ++id) blocks_[id].assign(BlockSize(id), 0);
-}
+DeviceState::DeviceState() = default;
 
-int DeviceState::BlockSize(int block) {
-  if (block < kFirstBlock || block > kLastBlock) return 0;
-  return kBlockSizes[block - kFirstBlock];
+int DeviceState::Offset(int block) {
+  if (block < kFirstBlock || block > kLastBlock) return -1;
+  return kBlockOffsets[block - kFirstBlock];
 }
 
 uint32_t DeviceState::Get(int block, int slot) const {
-  auto it = blocks_.find(block);
-  if (it == blocks_.end() || slot < 0 || slot >= static_cast<int>(it->second.size())) return 0;
-  return it->second[slot];
+  if (slot < 0 || slot >= BlockSize(block)) return 0;
+  return slots_[Offset(block) + slot];
 }
 
 void DeviceState::Set(int block, int slot, uint32_t value) {
-  auto it = blocks_.find(block);
-  if (it == blocks_.end() || slot < 0 || slot >= static_cast<int>(it->second.size())) return;
-  it->second[slot] = value;
+  if (slot < 0 || slot >= BlockSize(block)) return;
+  slots_[Offset(block) + slot] = value;
 }
 
 uint8_t DeviceState::ByteAt(int block, int firstSlot, int index) const {
@@ -87,9 +90,9 @@ void DeviceState::SetCodeId(int entry, const std::string& id) {
 
 std::string DeviceState::Serialize() const {
   std::ostringstream out;
-  for (const auto& [id, values] : blocks_) {
+  for (int id = kFirstBlock; id <= kLastBlock; ++id) {
     out << id << ':';
-    for (uint32_t v : values) out << ' ' << v;
+    for (int slot = 0; slot < BlockSize(id); ++slot) out << ' ' << Get(id, slot);
     out << '\n';
   }
   return out.str();
@@ -128,10 +131,10 @@ bool DeviceState::Parse(const std::string& text, std::string* error) {
       return fail("block " + std::to_string(id) + " needs " + std::to_string(BlockSize(id)) +
                   " values");
     }
-    parsed.blocks_[id] = std::move(slots);
+    std::copy(slots.begin(), slots.end(), parsed.slots_.begin() + Offset(id));
     seen.insert(id);
   }
-  if (seen.size() != blocks_.size()) {
+  if (seen.size() != static_cast<size_t>(kBlockCount)) {
     if (error) *error = "only " + std::to_string(seen.size()) + " of 16 blocks present";
     return false;
   }

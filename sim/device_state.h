@@ -2,11 +2,18 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace sim {
+
+// Slots of the blocks 176..191, in id order.
+inline constexpr std::array<int, 16> kDeviceBlockSizes = {29, 17, 24, 22, 31, 2,   44, 1,
+                                                          8,  59, 4,  10, 29, 154, 1,  1};
+inline constexpr int kDeviceSlotCount = [] {
+  int total = 0;
+  for (int size : kDeviceBlockSizes) total += size;
+  return total;
+}();
 
 // The device's configuration, laid out in the sixteen blocks 176..191 of 32-bit slots that the
 // configuration program addresses. Texts are byte strings packed into slot ranges, four bytes a
@@ -16,10 +23,15 @@ class DeviceState {
   static constexpr int kFirstBlock = 176;
   static constexpr int kLastBlock = 191;
   static constexpr int kCodeIdEntries = 42;
+  static constexpr int kBlockCount = kLastBlock - kFirstBlock + 1;
+  static_assert(kBlockCount == kDeviceBlockSizes.size());
 
   DeviceState();  // every slot zero
 
-  static int BlockSize(int block);  // slots of a block, 0 for an unknown id
+  // Slots of a block, 0 for an unknown id.
+  static constexpr int BlockSize(int block) {
+    return block < kFirstBlock || block > kLastBlock ? 0 : kDeviceBlockSizes[block - kFirstBlock];
+  }
   uint32_t Get(int block, int slot) const;
   void Set(int block, int slot, uint32_t value);
 
@@ -31,7 +43,7 @@ class DeviceState {
   std::string CodeId(int entry) const;               // entry 0..41 of the code-ID table
   void SetCodeId(int entry, const std::string& id);  // 0 to 2 characters
 
-  bool operator==(const DeviceState& other) const { return blocks_ == other.blocks_; }
+  bool operator==(const DeviceState& other) const { return slots_ == other.slots_; }
 
   // One line a block: "<id>:" and the slot values in decimal.
   std::string Serialize() const;
@@ -42,7 +54,12 @@ class DeviceState {
   uint8_t ByteAt(int block, int firstSlot, int index) const;
   void SetByteAt(int block, int firstSlot, int index, uint8_t value);
 
-  std::map<int, std::vector<uint32_t>> blocks_;
+  // Index of the block's first slot in slots_, -1 for an unknown id.
+  static int Offset(int block);
+
+  // Every block's slots one after another, in id order: the device copies and compares its
+  // state often (factory defaults, the saved copy), and one array does that without allocating.
+  std::array<uint32_t, kDeviceSlotCount> slots_{};
 };
 
 // Where the fields live inside the blocks.

@@ -93,7 +93,7 @@ run_target() {
   local name=$1 secs=$2
   local exe=$build/fuzz/fuzz_$name seeds=$corpus_src/$name work=$build/corpus/$name
   local findings=$build/findings/$name log=$build/logs/$name.log
-  mkdir -p "$work" "$findings" "$build/logs" "$seeds"
+  mkdir -p "$work" "$findings" "$build/logs"
   local opts=(-artifact_prefix="$findings/" -timeout=10 -rss_limit_mb=2048
     -max_len="$(max_len "$name")" -print_final_stats=1)
   [ -f "$seeds.dict" ] && opts+=(-dict="$seeds.dict")
@@ -102,9 +102,12 @@ run_target() {
   # Every kept input once (regressions first), then fuzzing from the seeds and earlier runs.
   local status=0 replay=$build/logs/$name.corpus.log
   : >"$log"
-  if compgen -G "$seeds/*" >/dev/null; then
-    "$exe" "${opts[@]}" "$seeds"/* >"$replay" 2>&1 || status=$?
+  # Every target keeps a few valid inputs in the repo, so that its runs start from real formats.
+  if ! compgen -G "$seeds/*" >/dev/null; then
+    printf '%-18s no seeds in %s\n' "$name" "${seeds#"$root"/}"
+    return 1
   fi
+  "$exe" "${opts[@]}" "$seeds"/* >"$replay" 2>&1 || status=$?
   if [ $status -ne 0 ]; then
     printf '%-18s corpus input fails: %s\n' "$name" \
       "$(sed -n 's/^Running: //p' "$replay" | tail -1)"

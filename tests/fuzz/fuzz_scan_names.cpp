@@ -2,6 +2,8 @@
 // are filled, the scans put back together are the burst, every name is one the tables know, and
 // the monitor entry stays within its bytes.
 
+#include <set>
+
 #include "fuzz_support.h"
 #include "params/catalogue.h"
 #include "params/code_types.h"
@@ -10,18 +12,24 @@
 
 namespace {
 
+// Every name the tables give, gathered once: asking the tables for each scan cost more than the
+// naming under test.
 bool KnownName(const std::string& name) {
-  for (int type = 0; type < params::kCodeTypeCount; ++type) {
-    const char* known = params::CodeTypeName(type);
-    if (known && name == known) return true;
-  }
-  for (int c = 0; c < 256; ++c) {
-    for (char modifier : {'0', '1', '4'}) {
-      const char* known = params::AimSymbologyName(static_cast<char>(c), modifier);
-      if (known && name == known) return true;
+  static const std::set<std::string> known = [] {
+    std::set<std::string> names;
+    for (int type = 0; type < params::kCodeTypeCount; ++type) {
+      if (const char* n = params::CodeTypeName(type)) names.insert(n);
     }
-  }
-  return false;
+    for (int c = 0; c < 256; ++c) {
+      for (char modifier : {'0', '1', '4'}) {
+        if (const char* n = params::AimSymbologyName(static_cast<char>(c), modifier)) {
+          names.insert(n);
+        }
+      }
+    }
+    return names;
+  }();
+  return known.count(name) != 0;
 }
 
 }  // namespace

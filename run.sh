@@ -106,8 +106,8 @@ talk_to_simulator() {
     "config.cfg); among them:"
   grep -E '^device\.(serial_number|manufacture_date|firmware_version) ' "$run_dir/read.txt" |
     sed 's/^/  /'
-  echo "  enabled symbologies:" $(grep -E '\.enable = 1$' "$run_dir/read.txt" |
-    grep -vE '^(terminator|prefix|suffix|code_id)\.' | cut -d. -f1)
+  echo "  enabled symbologies: $(grep -E '\.enable = 1$' "$run_dir/read.txt" |
+    grep -vE '^(terminator|prefix|suffix|code_id)\.' | cut -d. -f1 | paste -sd ' ')"
   grep -E '^code128\.max_len ' "$run_dir/read.txt" | sed 's/^/  /'
 
   echo

@@ -6,7 +6,6 @@
 # program's --help names. Needs an X display for Velcon (test.sh provides one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 
 deb=$(./scripts/package.sh | tail -n 1)
 echo "== checking $deb"

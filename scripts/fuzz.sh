@@ -17,7 +17,7 @@
 # second and findings, and adds a line per run to build-fuzz/fuzz-runs.tsv; exits non-zero when
 # a target found something. Without clang it says so and does nothing.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 root=$PWD
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 corpus_src=$root/tests/fuzz/corpus

@@ -30,7 +30,7 @@ function(velcon_add_test)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${kind} TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "VELCON_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VELCON_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "VELCON_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VELCON_DECODER=${CMAKE_BINARY_DIR}/bin/velcon-decoder;VELCON_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(T_SERIAL OR kind STREQUAL "gui")
     set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it: every file it must hold, no
 # lintian error, and, unpacked into a private root, the installed programs: velcon-cli --help
-# runs, Velcon starts in Chinese from the installed catalogue and keeps its files out of the
+# runs, velcon-cli decodes a picture of scanner-sim with the installed decoder helper, Velcon starts in Chinese from the installed catalogue and keeps its files out of the
 # working directory, every manual page renders and names every option and command that the
 # program's --help names. Needs an X display for Velcon (test.sh provides one).
 set -euo pipefail
@@ -27,6 +27,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/Velcon /usr/bin/Burnwell /usr/bin/velcon-cli /usr/bin/burnwell-cli /usr/bin/scanner-sim
   "/usr/lib/$multiarch/libxpipe_op.so.1"
+  /usr/libexec/velcon/velcon-decoder
   /usr/share/locale/zh_CN/LC_MESSAGES/Velcon.mo
   /usr/share/applications/org.velcon.Velcon.desktop
   /usr/share/applications/org.velcon.Burnwell.desktop
@@ -64,6 +65,25 @@ appstreamcli validate --no-net "$inst"/usr/share/metainfo/*.metainfo.xml >/dev/n
 export LD_LIBRARY_PATH=$inst/usr/lib/$multiarch
 "$inst/usr/bin/velcon-cli" --help >"$scratch/help.txt" || fail "the installed velcon-cli --help failed"
 grep -q '^commands:' "$scratch/help.txt" || fail "velcon-cli --help printed no command list"
+
+# The installed velcon-cli finds its decoder helper in libexec and reads a code from the installed
+# simulator's picture.
+unset VELCON_DECODER
+mkdir -p "$scratch/com"
+"$inst/usr/bin/scanner-sim" --link "$scratch/com/com3" --scan-data QR:PACKAGED \
+  >"$scratch/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 1 100); do
+  if [ -e "$scratch/com/com3" ] || ! kill -0 "$sim_pid" 2>/dev/null; then break; fi
+  sleep 0.1 # scanner-sim's start-up has no event a shell can wait on
+done
+decoded=$(cd "$scratch" && VELCON_COM_DIR=$scratch/com "$inst/usr/bin/velcon-cli" --port 3 image \
+  --ratio 1:4 --decode 2>&1) || true
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+grep -q '"PACKAGED"' <<<"$decoded" ||
+  fail "the installed velcon-cli did not decode the simulator's picture: $decoded $(cat "$scratch/sim.log")"
+echo "the installed velcon-cli decodes with the installed helper"
 
 # Each manual page renders without warnings and names what --help names.
 for program in velcon-cli burnwell-cli scanner-sim; do

@@ -26,8 +26,8 @@ rm -rf "$work"
 mkdir -p "$stage/DEBIAN"
 DESTDIR=$stage cmake --install "$build" >/dev/null
 
-# Programs and library as a distribution ships them: no debugging sections, no build comments.
-mapfile -t elf_files < <(find "$stage/usr/bin" "$stage/usr/lib" -type f \
+# Programs, helper and library as a distribution ships them: no debugging sections, no build comments.
+mapfile -t elf_files < <(find "$stage/usr/bin" "$stage/usr/lib" "$stage/usr/libexec" -type f \
   -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print)
 for f in "${elf_files[@]}"; do
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$f"

@@ -20,13 +20,20 @@ struct FoundCode {
   PicturePoint corners[4];  // outline in picture pixels, clockwise from the code's top left
 };
 
+// Far more than the largest picture takes to decode; a decoder still busy then is stuck.
+inline constexpr int kDecodeTimeoutMs = 20000;
+
 // Every barcode in width x height grey pixels (rows top first), in any supported format, rotated
 // or mirrored. Empty when none is found; a picture too small or flat to hold one is no error.
-// *failed (when given) tells whether the decoder itself broke down on the picture (it runs apart
-// from the program, which goes on).
+// *failed (when given) tells whether the decoder itself broke down on the picture, or could not
+// be started: it is a helper program (velcon-decoder), so that a decoder that aborts or loops
+// costs only the helper and the program goes on.
 std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height,
                                     bool* failed = nullptr);
 std::vector<FoundCode> DecodePicture(const GreyPicture& picture, bool* failed = nullptr);
+// Decodes with that helper program from now on, each picture ended after timeoutMs, instead of
+// the one installed with this program: for tests and harnesses that live elsewhere.
+void UseDecoderProgram(const std::string& program, int timeoutMs = kDecodeTimeoutMs);
 
 // The smallest upright rectangle around a code's outline.
 struct CodeBox {

@@ -1,6 +1,6 @@
-// The barcode search of a build without a decoder library (a Windows build whose toolchain has no
-// zxing-cpp): every picture is reported as one the decoder could not work on, never as one
-// without codes.
+// The barcode search of a build without a decoder (one without zxing-cpp, and the Windows build,
+// which starts no decoder helper): every picture is reported as one the decoder could not work
+// on, never as one without codes.
 #include "tools/picture_decode.h"
 
 namespace tools {
@@ -9,5 +9,7 @@ std::vector<FoundCode> DecodePixels(const uint8_t*, int, int, bool* failed) {
   if (failed) *failed = true;
   return {};
 }
+
+void UseDecoderProgram(const std::string&, int) {}
 
 }  // namespace tools

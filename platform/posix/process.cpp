@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/posix/argv.h"
 #include "platform/posix/wait.h"
 
 namespace platform {
@@ -25,10 +26,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     if (errorCode) *errorCode = errno;
     return false;
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(program, args);
 
   pid_t pid = ::fork();
   if (pid < 0) {

@@ -51,6 +51,11 @@ void DrawLabels(FuzzedDataProvider& in, std::vector<uint8_t>& pixels, int width,
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tools::UseDecoderProgram(VELCON_DECODER_PROGRAM);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const bool labels = in.ConsumeBool();

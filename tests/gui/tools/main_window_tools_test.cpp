@@ -223,7 +223,6 @@ TEST_F(MainWindowToolsTest, ImagerTakesTheReportedSizeAndUploadsAtOneSixteenth) 
 // listed with its control characters by name, the quality line, zoom and pan; in English and in
 // Chinese.
 TEST_F(MainWindowToolsTest, ImagerDecodesOutlinesAndZoomsInBothLanguages) {
-  if (guitest::kForkedCopyMayHang) GTEST_SKIP() << guitest::kForkedCopyMayHangReason;
   StartSim({"--scan-data", "QR:VELCON\tGUI"});
   struct Language {
     int index;

@@ -205,14 +205,12 @@ TEST_F(ToolPagesTest, ImagerUploadsShowsSavesAndCloses) {
   // At 1:16 the linear code's bars are narrower than a pixel: Decode finds nothing and says so.
   auto* codes = guitest::Find<wxListCtrl>(page, tools::kIdCodeList);
   EXPECT_EQ(codes->GetItemCount(), 0);
-  if (!guitest::kForkedCopyMayHang) {
-    guitest::Click(page, tools::kIdDecode);
-    ASSERT_TRUE(guitest::PumpUntil([&] { return !page->Decoding(); }, 10000));
-    EXPECT_EQ(status_.PaneText(forms::kPaneMessage), "No code found");
-    ASSERT_EQ(codes->GetItemCount(), 1);
-    EXPECT_EQ(codes->GetItemText(0, 0), "No code found");
-    EXPECT_TRUE(page->ShownCodes().empty());
-  }
+  guitest::Click(page, tools::kIdDecode);
+  ASSERT_TRUE(guitest::PumpUntil([&] { return !page->Decoding(); }, 10000));
+  EXPECT_EQ(status_.PaneText(forms::kPaneMessage), "No code found");
+  ASSERT_EQ(codes->GetItemCount(), 1);
+  EXPECT_EQ(codes->GetItemText(0, 0), "No code found");
+  EXPECT_TRUE(page->ShownCodes().empty());
 
   // Saved as a BMP that wx reads back as the device's picture; saving again keeps the name.
   const std::string bmp = work_.Path() + "/picture.bmp";

@@ -19,20 +19,6 @@
 
 namespace guitest {
 
-// The picture decoder runs in a forked copy of the process. GCC's AddressSanitizer runtime takes
-// none of its allocator's locks around fork(), so in the sanitizer build the copy of a threaded
-// process (these windows' GTK threads) can block for good on a lock another thread held at the
-// fork, and the decode then ends at its time-out. glibc's allocator is fork-safe: the normal
-// build runs the decode checks.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kForkedCopyMayHang = true;
-#else
-inline constexpr bool kForkedCopyMayHang = false;
-#endif
-inline constexpr const char* kForkedCopyMayHangReason =
-    "decoding forks this threaded process, which the address sanitizer's allocator cannot "
-    "survive reliably; the normal build runs this";
-
 // Dispatches events (timers, paints, idle, CallAfter) until done() or timeoutMs. true when done.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Lets the windows settle: processes what is pending without waiting for new events.

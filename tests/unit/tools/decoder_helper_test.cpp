@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "sim/picture.h"
+#include "support/run_command.h"
 #include "tools/decoder/protocol.h"
 #include "tools/picture_decode.h"
 
@@ -48,6 +49,39 @@ TEST(DecoderProtocol, CodesSurviveTheTextAndBrokenTextIsRefused) {
   EXPECT_TRUE(decoder::ValidSize(640, 480));
   EXPECT_FALSE(decoder::ValidSize(0, 480));
   EXPECT_FALSE(decoder::ValidSize(65536, 65536));  // a product that overflows 32 bits
+}
+
+// The helper program itself: it ends quietly at the end of its input (its program has closed the
+// stream, or died) and at once on a malformed request, which no later request could follow.
+TEST(DecoderHelper, TheHelperEndsWithItsInputOrAtNonsense) {
+  const std::string helper = testsupport::ProgramPath(decoder::kProgramName);
+  struct Case {
+    const char* name;
+    const char* input;  // printf format
+    int exitCode;
+    const char* answer;  // od -An -tx1 of what it wrote
+  };
+  const Case cases[] = {
+      {"no request", "", 0, ""},
+      {"a flat 2 x 1 picture, then the end", "\\002\\0\\0\\0\\001\\0\\0\\0\\200\\200", 0,
+       " 00 00 00 00\n"},
+      {"a picture of no pixels", "\\0\\0\\0\\0\\001\\0\\0\\0", 2, ""},
+      {"too large a picture", "\\0\\0\\001\\0\\0\\0\\001\\0", 2, ""},
+      {"a request cut short", "\\002\\0\\0\\0\\001\\0\\0\\0\\200", 2, ""},
+      {"a header cut short", "\\002\\0", 2, ""},
+  };
+  const std::string answer =
+      (fs::temp_directory_path() / ("velcon-decoder-answer-" + std::to_string(::getpid())))
+          .string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::CommandRun run =
+        testsupport::RunCommand("printf '" + std::string(c.input) + "' | " + helper + " >" +
+                                answer + "; code=$?; od -An -tx1 " + answer + "; exit $code");
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.answer);
+  }
+  fs::remove(answer);
 }
 
 // A helper program of the test's own: a shell script.

@@ -115,8 +115,8 @@ void HelperProcess::Stop() {
   if (pid_ <= 0) return;
   const pid_t pid = static_cast<pid_t>(pid_);
   pid_ = -1;
-  // A helper that is not waiting for its next request (stuck, or still at work on one whose
-  // answer came too late) is of no further use.
+  // Killed whatever it is doing: an idle helper holds nothing that needs a clean ending, and
+  // one still at work (stuck, or on an answer that came too late) is of no further use.
   ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -294,8 +294,9 @@ TEST_F(Wine, ScanFindsTheDeviceAt9600With8N2) {
   testsupport::SimProcess sim;
   ASSERT_TRUE(StartSim(sim, 7, {"--line", "9600,8,N,2"}));
   const std::string key = "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
-  ASSERT_EQ(
-      WinePrefix::WineReg({"add", key, "/v", "\\Device\\Serial7", "/d", "COM7", "/f"}).exitCode, 0);
+  const ProgramRun added =
+      WinePrefix::WineReg({"add", key, "/v", "\\Device\\Serial7", "/d", "COM7", "/f"});
+  ASSERT_EQ(added.exitCode, 0) << added.output;
   const ProgramRun run =
       Windows("velcon-cli", {"scan", "--baud", "9600", "--data-bits", "8", "--parity", "N"});
   WinePrefix::WineReg({"delete", key, "/v", "\\Device\\Serial7", "/f"});

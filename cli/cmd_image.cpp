@@ -145,11 +145,19 @@ int RunImage(cli::CliContext& context) {
       .Add("expected", static_cast<long long>(result.expected));
   bool codeMissing = false;
   if (decode) {
-    const std::vector<tools::FoundCode> codes = tools::DecodePicture(*result.picture);
+    bool decoderFailed = false;
+    const std::vector<tools::FoundCode> codes =
+        tools::DecodePicture(*result.picture, &decoderFailed);
     std::string codesJson;
-    text +=
-        codes.empty() ? std::string(tools::kMsgNoCodeFound) + "\n" : CodesText(codes, &codesJson);
+    // A decoder that broke down (or could not be started) has not shown that there is no code.
+    if (decoderFailed) {
+      text += std::string(tools::kMsgDecoderFailed) + "\n";
+    } else {
+      text +=
+          codes.empty() ? std::string(tools::kMsgNoCodeFound) + "\n" : CodesText(codes, &codesJson);
+    }
     json.AddRaw("codes", codes.empty() ? "[]" : codesJson);
+    if (decoderFailed) json.Add("decoder_failed", true);
     codeMissing = codes.empty();
   }
   if (quality) {

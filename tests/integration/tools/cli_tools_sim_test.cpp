@@ -64,10 +64,12 @@ TEST_F(CliToolsTest, ImageSavedAsRawAndAsABitmapThatDecodes) {
 }
 
 // velcon-cli's output (standard error included) and its exit code on the last line.
-std::string CliOutput(const std::string& args) {
+// decoder: the decoder helper to use instead of the build's.
+std::string CliOutput(const std::string& args, const std::string& decoder = "") {
   const char* bin = std::getenv("VELCON_BIN_DIR");
-  return RunShell(std::string(bin ? bin : ".") + "/velcon-cli --port 3 --baud 115200 " + args +
-                  " 2>&1; echo \"exit $?\"");
+  const std::string chosen = decoder.empty() ? "" : "VELCON_DECODER='" + decoder + "' ";
+  return RunShell(chosen + std::string(bin ? bin : ".") + "/velcon-cli --port 3 --baud 115200 " +
+                  args + " 2>&1; echo \"exit $?\"");
 }
 
 TEST_F(CliToolsTest, ImageDecodesRatesAndSavesPng) {
@@ -107,6 +109,18 @@ TEST_F(CliToolsTest, ImageWithoutACodeSaysSoAndFails) {
   EXPECT_NE(shown.find("white (low)\nexit 1"), std::string::npos) << shown;
   const std::string json = CliOutput("--json image --ratio 1:16 --decode");
   EXPECT_NE(json.find("\"codes\":[]"), std::string::npos) << json;
+  EXPECT_NE(json.find("exit 1"), std::string::npos) << json;
+}
+
+// Without its decoder helper (a broken installation) the command says the decoder failed, not
+// that the picture holds no code.
+TEST_F(CliToolsTest, ImageWithoutItsDecoderSaysTheDecoderFailed) {
+  ASSERT_TRUE(StartSim({"--scan-data", "QR:UNREAD"}));
+  const std::string shown = CliOutput("image --ratio 1:4 --decode", "/nonexistent/velcon-decoder");
+  EXPECT_NE(shown.find("The decoder failed on this image.\nexit 1"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("No code found"), std::string::npos) << shown;
+  const std::string json = CliOutput("--json image --ratio 1:4 --decode", "/nonexistent/x");
+  EXPECT_NE(json.find("\"decoder_failed\":true"), std::string::npos) << json;
   EXPECT_NE(json.find("exit 1"), std::string::npos) << json;
 }
 

@@ -82,18 +82,12 @@ unpack_source() {
   touch "$dir/.unpacked"
 }
 
-# --- zlib, libpng and zxing-cpp for MinGW, once ------------------------------------------------
-# The picture tools save PNG files and decode barcodes; Debian ships these libraries for Linux
-# only, so they are built from its source packages too, static, into one prefix. A stamp per
-# library and version keeps a second run from building them again.
+# --- zlib and libpng for MinGW, once -------------------------------------------------------------
+# The picture tools save PNG files; Debian ships these libraries for Linux only, so they are
+# built from its source packages too, static, into one prefix. A stamp per library and version
+# keeps a second run from building them again.
 libs=$cache/libs
 mkdir -p "$libs"
-cross_cmake=(-G Ninja -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64
-  -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_RC_COMPILER="$host-windres"
-  -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
-  -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY
-  -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_BUILD_TYPE=Release
-  -DCMAKE_INSTALL_PREFIX="$libs" -DBUILD_SHARED_LIBS=OFF)
 
 build_library() { # package, how to build it (a function given the source folder)
   local package=$1 recipe=$2 version
@@ -117,17 +111,10 @@ libpng_recipe() {
     CPPFLAGS="-I$libs/include" LDFLAGS="-L$libs/lib"
   make -j"$jobs" install
 }
-zxing_recipe() {
-  cmake -S . -B build-mingw "${cross_cmake[@]}" -DBUILD_EXAMPLES=OFF -DBUILD_BLACKBOX_TESTS=OFF \
-    -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF
-  cmake --build build-mingw -j"$jobs"
-  cmake --install build-mingw
-}
 build_library zlib zlib_recipe
 build_library libpng1.6 libpng_recipe
-# The barcode decoder of the picture tools. When the archive cannot hand out its source, the
-# programs are built without it and say so where a picture would be decoded.
-build_library zxing-cpp zxing_recipe || log "building without the barcode decoder (no zxing-cpp)"
+# No barcode decoder: the programs read barcodes with a helper program, which the Windows build
+# does not start, and say so where a picture would be decoded.
 [ "$stage" = libraries ] && exit 0
 
 # --- wxWidgets for MSW, once -------------------------------------------------------------------

@@ -4,7 +4,7 @@
 # runs those tests under Wine, in a Wine prefix of the build folder's own (build-win/wine), and
 # the Wine cases of the Linux build (ctest -L wine in build/) against these programs.
 #
-# The libraries the programs need that Debian ships for Linux only (zlib, libpng, zxing-cpp) are
+# The libraries the programs need that Debian ships for Linux only (zlib, libpng) are
 # built from Debian's source packages once, into a cache (scripts/build-windows.sh
 # --libraries-only, ~/.cache/velcon-windows); later runs reuse them.
 set -euo pipefail

@@ -68,7 +68,7 @@ bool HelperProcess::Start(const std::string& program, const std::vector<std::str
 }
 
 bool HelperProcess::Send(const void* data, size_t size, uint64_t deadlineMs) {
-  const int fd = static_cast<int>(stream_);
+  const int fd = stream_;
   if (fd < 0) return false;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -88,7 +88,7 @@ bool HelperProcess::Send(const void* data, size_t size, uint64_t deadlineMs) {
 }
 
 bool HelperProcess::Receive(void* data, size_t size, uint64_t deadlineMs) {
-  const int fd = static_cast<int>(stream_);
+  const int fd = stream_;
   if (fd < 0) return false;
   char* bytes = static_cast<char*>(data);
   while (size > 0) {
@@ -110,10 +110,10 @@ bool HelperProcess::Receive(void* data, size_t size, uint64_t deadlineMs) {
 }
 
 void HelperProcess::Stop() {
-  if (stream_ >= 0) ::close(static_cast<int>(stream_));
+  if (stream_ >= 0) ::close(stream_);
   stream_ = -1;
   if (pid_ <= 0) return;
-  const pid_t pid = static_cast<pid_t>(pid_);
+  const pid_t pid = pid_;
   pid_ = -1;
   // Killed whatever it is doing: an idle helper holds nothing that needs a clean ending, and
   // one still at work (stuck, or on an answer that came too late) is of no further use.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,8 +31,8 @@ class HelperProcess {
   void Stop();
 
  private:
-  std::intptr_t pid_ = -1;     // the helper as the system's calls name it (pid, or a HANDLE)
-  std::intptr_t stream_ = -1;  // this program's end of the stream
+  pid_t pid_ = -1;
+  int stream_ = -1;  // this program's end of the stream
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/udev_rule.h"
 #include "link/device_session.h"
+#include "tools/picture_decode.h"
 #include "xpipe/xpipe_op.h"
 
 namespace cli {
@@ -24,6 +25,9 @@ constexpr const char* kModemManager =
 constexpr const char* kPipeSilent =
     "the data pipe's socket is there but nothing answers on it: restart the program that "
     "serves it";
+constexpr const char* kDecoderBroken =
+    "the barcode decoder does not run, so pictures cannot be decoded: install the package again "
+    "(or point VELCON_DECODER at velcon-decoder)";
 constexpr const char* kNothingFound =
     "no serial port and no data pipe found: plug the scanner in (and see dmesg)";
 
@@ -140,6 +144,16 @@ DoctorReport RunDoctor() {
     report.problems.push_back(kPipeSilent);
   }
 
+  // A blank picture: the helper starts, reads it and answers that it holds no code.
+  report.decoderProgram = tools::DecoderProgram();
+  if (!report.decoderProgram.empty()) {
+    const std::vector<uint8_t> blank(64 * 64, 255);
+    bool failed = true;
+    tools::DecodePixels(blank.data(), 64, 64, &failed);
+    report.decoderWorks = !failed;
+    if (failed) report.problems.push_back(kDecoderBroken);
+  }
+
   if (report.ports.empty() && !report.pipeAnswering) report.problems.push_back(kNothingFound);
   return report;
 }
@@ -182,6 +196,13 @@ std::string DoctorText(const DoctorReport& report) {
     text += report.pipeAnswering ? "a device answers\n" : "present, nothing answers\n";
   }
 
+  text += "Barcode decoder: ";
+  if (report.decoderProgram.empty()) {
+    text += "none in this build\n";
+  } else {
+    text += report.decoderProgram + (report.decoderWorks ? ": works\n" : ": does not run\n");
+  }
+
   if (!report.NeedsAttention()) {
     text += "Nothing needs attention.\n";
   } else {
@@ -210,6 +231,10 @@ std::string DoctorJson(const DoctorReport& report) {
                                .Add("present", report.pipePresent)
                                .Add("answering", report.pipeAnswering)
                                .Str())
+      .AddRaw("decoder", JsonObject()
+                             .Add("program", report.decoderProgram)
+                             .Add("works", report.decoderWorks)
+                             .Str())
       .AddRaw("problems", JsonStringArray(report.problems))
       .Str();
 }

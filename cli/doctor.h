@@ -27,12 +27,14 @@ struct DoctorReport {
   std::string pipeSocket;
   bool pipePresent = false;
   bool pipeAnswering = false;
+  std::string decoderProgram;  // empty: the build has no barcode decoder
+  bool decoderWorks = false;
   std::vector<std::string> problems;  // every problem of the report, ports included
 
   bool NeedsAttention() const { return !problems.empty(); }
 };
 
-// Looks at the system (or at VELCON_COM_DIR) and the data pipe's socket.
+// Looks at the system (or at VELCON_COM_DIR), the data pipe's socket and the barcode decoder.
 DoctorReport RunDoctor();
 
 // The report for people, and as one JSON object.

@@ -83,7 +83,10 @@ kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
 grep -q '"PACKAGED"' <<<"$decoded" ||
   fail "the installed velcon-cli did not decode the simulator's picture: $decoded $(cat "$scratch/sim.log")"
-echo "the installed velcon-cli decodes with the installed helper"
+doctor=$(VELCON_COM_DIR=$scratch/com "$inst/usr/bin/velcon-cli" doctor 2>&1) || true
+grep -qF "Barcode decoder: $inst/usr/libexec/velcon/velcon-decoder: works" <<<"$doctor" ||
+  fail "the installed velcon-cli doctor does not find its decoder: $doctor"
+echo "the installed velcon-cli decodes with the installed helper, and its doctor finds it"
 
 # Each manual page renders without warnings and names what --help names.
 for program in velcon-cli burnwell-cli scanner-sim; do

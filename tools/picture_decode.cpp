@@ -34,7 +34,10 @@ std::string InstalledDecoder() {
   const std::string beside = platform::ProgramBesideThis(decoder::kProgramName);
   std::error_code ec;
   if (std::filesystem::exists(beside, ec)) return beside;
-  return platform::ExecutableDir() + "/../libexec/velcon/" + decoder::kProgramName;
+  return (std::filesystem::path(platform::ExecutableDir()) / "../libexec/velcon" /
+          decoder::kProgramName)
+      .lexically_normal()
+      .string();
 }
 
 bool Exchange(platform::HelperProcess& helper, const uint8_t* pixels, uint32_t width,
@@ -55,6 +58,12 @@ bool Exchange(platform::HelperProcess& helper, const uint8_t* pixels, uint32_t w
 }
 
 }  // namespace
+
+std::string DecoderProgram() {
+  Decoder& d = TheDecoder();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  return d.program.empty() ? InstalledDecoder() : d.program;
+}
 
 void UseDecoderProgram(const std::string& program, int timeoutMs) {
   Decoder& d = TheDecoder();

@@ -31,6 +31,8 @@ inline constexpr int kDecodeTimeoutMs = 20000;
 std::vector<FoundCode> DecodePixels(const uint8_t* pixels, int width, int height,
                                     bool* failed = nullptr);
 std::vector<FoundCode> DecodePicture(const GreyPicture& picture, bool* failed = nullptr);
+// The decoder helper program this program starts; empty in a build without one.
+std::string DecoderProgram();
 // Decodes with that helper program from now on, each picture ended after timeoutMs, instead of
 // the one installed with this program: for tests and harnesses that live elsewhere.
 void UseDecoderProgram(const std::string& program, int timeoutMs = kDecodeTimeoutMs);

@@ -10,6 +10,10 @@ std::vector<FoundCode> DecodePixels(const uint8_t*, int, int, bool* failed) {
   return {};
 }
 
+std::string DecoderProgram() {
+  return {};
+}
+
 void UseDecoderProgram(const std::string&, int) {}
 
 }  // namespace tools

@@ -195,6 +195,8 @@ TEST_F(Doctor, ExitsZeroWhenThePortIsFreeAndTheDataPipeAnswers) {
   EXPECT_EQ(report["data_pipe"]["socket"], dir_.SocketPath());
   EXPECT_EQ(report["data_pipe"]["present"], true);
   EXPECT_EQ(report["data_pipe"]["answering"], true);
+  EXPECT_EQ(report["decoder"]["works"], true);
+  EXPECT_EQ(report["decoder"]["program"], testsupport::ProgramPath("velcon-decoder"));
   if (ModemManagerUnguarded(report)) GTEST_SKIP() << "ModemManager runs here unguarded";
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(report["ok"], true);
@@ -222,6 +224,27 @@ TEST_F(Doctor, ASocketWithNothingBehindItOrNoDeviceAtAllNeedsAttention) {
   EXPECT_EQ(report["data_pipe"]["present"], true);
   EXPECT_EQ(report["data_pipe"]["answering"], false);
   EXPECT_FALSE(report["problems"].empty());
+}
+
+// A decoder helper that is missing or does not run (a broken installation) needs attention.
+TEST_F(Doctor, ADecoderThatDoesNotRunNeedsAttention) {
+  PtyPort free(dir_.Path(), 3);
+  for (const char* decoder : {"/nonexistent/velcon-decoder", "/bin/false"}) {
+    SCOPED_TRACE(decoder);
+    const std::string chosen = std::string("VELCON_DECODER=") + decoder + " ";
+    const CliRun run = RunCli("--json doctor", chosen);
+    EXPECT_EQ(run.exitCode, 1);
+    const json report = json::parse(run.out);
+    EXPECT_EQ(report["decoder"]["program"], decoder);
+    EXPECT_EQ(report["decoder"]["works"], false);
+    bool named = false;
+    for (const json& problem : report["problems"]) {
+      named = named || problem.get<std::string>().find("barcode decoder") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << run.out;
+    EXPECT_NE(RunCli("doctor", chosen).out.find(std::string(decoder) + ": does not run"),
+              std::string::npos);
+  }
 }
 
 TEST(DoctorUdevRule, PrintsTheRuleForAUsbIdAndRefusesBadIds) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it: every file it must hold, no
 # lintian error, and, unpacked into a private root, the installed programs: velcon-cli --help
-# runs, velcon-cli decodes a picture of scanner-sim with the installed decoder helper, Velcon starts in Chinese from the installed catalogue and keeps its files out of the
-# working directory, every manual page renders and names every option and command that the
-# program's --help names. Needs an X display for Velcon (test.sh provides one).
+# runs, velcon-cli decodes a picture of scanner-sim with the installed decoder helper (and its
+# doctor finds that helper), Velcon starts in Chinese from the installed catalogue and keeps its
+# files out of the working directory, every manual page renders and names every option and
+# command that the program's --help names. Needs an X display for Velcon (test.sh provides one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
